@@ -1,0 +1,22 @@
+# qvo_add_library(NAME DEPS...): one static library per source folder, built from the
+# folder's .cc files. Layering is enforced by linking only the folders named in DEPS.
+function(qvo_add_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${QVO_WARNINGS})
+  if(ARGN)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+# qvo_add_test(NAME DEPS...): one GoogleTest binary from the current test folder's
+# *_test.cc files, registered test by test with CTest.
+function(qvo_add_test name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${QVO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock qvo_testsupport)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
