@@ -50,9 +50,7 @@ int NUString::AssignN(const char* text, size_t n) {
   return kNUOk;
 }
 
-int NUString::Assign(const char* text) {
-  return AssignN(text, text == nullptr ? 0 : strlen(text));
-}
+int NUString::Assign(const char* text) { return AssignN(text, text == nullptr ? 0 : strlen(text)); }
 
 int NUString::AssignCut(const char* text, size_t byte_limit, const char* suffix) {
   size_t length = text == nullptr ? 0 : strlen(text);
