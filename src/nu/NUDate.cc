@@ -129,7 +129,7 @@ int AddDays(const char* date, int days, NUString* out, int* weekday) {
   int rc = MoveDate(date, days, &year, &month, &day);
   if (rc != 0) return rc;
   if (weekday != nullptr) *weekday = Weekday(static_cast<int>(year), month, day);
-  return out->Format("%ld", year * 10000 + month * 100 + day);
+  return out->Format("%ld", year * 10000 + static_cast<long>(month) * 100 + day);
 }
 
 int ShiftDate(const char* date, int days, NUString* out) {

@@ -72,12 +72,11 @@ int NUDateStr::SetYmd(const char* year, const char* month, const char* day) {
     Clear();
     return kNUOk;
   }
+  bool missing = empty(year) || empty(month) || empty(day);
   int rc = kNUOk;
-  if (empty(year) || empty(month) || empty(day)) {
-    rc = kNUErrInvalidDate;
-  } else if (strlen(year) > 4 || strlen(month) > 2 || strlen(day) > 2) {
+  if (!missing && (strlen(year) > 4 || strlen(month) > 2 || strlen(day) > 2)) {
     rc = kNUErrTooLong;
-  } else if (!IsDigits(year) || !IsDigits(month) || !IsDigits(day)) {
+  } else if (missing || !IsDigits(year) || !IsDigits(month) || !IsDigits(day)) {
     rc = kNUErrInvalidDate;
   }
   if (rc != kNUOk) {

@@ -4,7 +4,8 @@
 #include "nu/NUStatus.h"
 
 int NUDateTimeStr::Assign(const char* text) {
-  int rc = NUFixedInt::Assign(text);
+  // A date-time takes only its fourteen digits, none of the date's "Y/M/D" forms.
+  int rc = NUFixedInt::Assign(text);  // NOLINT(bugprone-parent-virtual-call)
   if (rc != kNUOk) return rc;
   if (IsEmpty()) return kNUOk;
   const char* time = CStr() + 8;

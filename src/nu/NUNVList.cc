@@ -22,7 +22,13 @@ NUNVList::NUNVList(int capacity) {
   (void)NUNVList::InitCapacity(capacity < 1 ? kDefaultCapacity : capacity);
 }
 
-NUNVList::~NUNVList() { FreeAllPairs(); }
+NUNVList::~NUNVList() {
+  // Virtual dispatch is gone here; a derived allocator has released its pairs already.
+  for (NUNVPair* pair : entries_) {
+    if (pair->owns_value) delete[] pair->value;
+    delete pair;
+  }
+}
 
 void NUNVList::FreeAllPairs() {
   for (NUNVPair* pair : entries_) FreePair(pair);
