@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake make pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev clang clang-tidy clang-format libclang-rt-14-dev)
+          libbenchmark-dev clang clang-tidy clang-format libclang-rt-14-dev
+          python3)
 
 missing=()
 for p in "${packages[@]}"; do
