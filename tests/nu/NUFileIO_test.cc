@@ -247,6 +247,7 @@ TEST_F(NUFileIOTest, ReadStatuses) {
   PathRecord unlocked(dir_.File("plain"));
   EXPECT_EQ(io.Read(unlocked, false, false, false), kNUOk);
   EXPECT_FALSE(Exists(dir_.File("plain.lk")));
+  EXPECT_EQ(io.Read(under_file, false, false, false), kNUErrOpen);
 }
 
 TEST_F(NUFileIOTest, WriteStatuses) {
