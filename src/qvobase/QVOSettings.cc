@@ -60,6 +60,12 @@ bool QVOIsPlainName(const char* name) {
   return name != nullptr && strchr(name, '/') == nullptr && strstr(name, "..") == nullptr;
 }
 
+int QVOCurrentTempDir(NUString* directory, bool trailing_slash) {
+  directory->Clear();
+  if (current_settings == nullptr) return kQVOErrNoSettings;
+  return current_settings->GetTempDir(directory, trailing_slash);
+}
+
 int QVOLogLine(const char* format, ...) {
   QVOSettings* settings = QVOSettings::Current();
   if (settings == nullptr) return kQVOErrNoSettings;

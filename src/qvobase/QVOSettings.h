@@ -47,6 +47,10 @@ class QVOSettings {
 // and no "..", so that no value can lead a path out of its directory.
 bool QVOIsPlainName(const char* name);
 
+// GetTempDir of the current settings (*directory empty on failure); -10002 when there is
+// no current instance.
+[[nodiscard]] int QVOCurrentTempDir(NUString* directory, bool trailing_slash);
+
 // Appends a log line to the current settings' error detail; -10002 (the line is lost)
 // when there is no current instance.
 [[nodiscard]] int QVOLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -60,10 +60,7 @@ int QVOioObjTemp::GetKind(NUString* kind) const {
 }
 
 int QVOioObjTemp::GetDirectory(NUString* directory) const {
-  directory->Clear();
-  const QVOSettings* settings = QVOSettings::Current();
-  if (settings == nullptr) return kQVOErrNoSettings;
-  return settings->GetTempDir(directory, true);
+  return QVOCurrentTempDir(directory, true);
 }
 
 int QVOioObjTemp::Load() {

@@ -13,12 +13,7 @@
 #include "qvobase/QVOSettings.h"
 #include "qvobase/QVOStatus.h"
 
-int QVOioParamMgr::GetStoreDir(NUString* directory) {
-  directory->Clear();
-  const QVOSettings* settings = QVOSettings::Current();
-  if (settings == nullptr) return kQVOErrNoSettings;
-  return settings->GetTempDir(directory, true);
-}
+int QVOioParamMgr::GetStoreDir(NUString* directory) { return QVOCurrentTempDir(directory, true); }
 
 int QVOioParamMgr::Init(const NUNVList& request, const char* suffix) {
   if (suffix == nullptr) suffix = "";
