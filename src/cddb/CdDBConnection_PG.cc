@@ -1,0 +1,411 @@
+#include "cddb/CdDBConnection_PG.h"
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cddb/CdDBFile.h"
+#include "cddb/CdDBStatus.h"
+
+namespace {
+
+constexpr const char* kSource = "PostgreSQL";
+// Recorded for connection failures, which carry no SQLSTATE: the server could not be
+// reached, or it refused the connection.
+constexpr const char* kStateUnreachable = "08001";
+constexpr const char* kStateRejected = "08004";
+constexpr const char* kStateConnectionLost = "08006";
+
+struct ResultDeleter {
+  void operator()(PGresult* result) const { PQclear(result); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+struct PQMemDeleter {
+  void operator()(unsigned char* bytes) const { PQfreemem(bytes); }
+};
+
+// libpq numbers its placeholders: "?" outside literals, quoted names and comments becomes
+// "$1", "$2", ... Shift_JIS second bytes never take the values of the characters looked at.
+std::string NumberPlaceholders(const char* sql) {
+  std::string out;
+  int number = 0;
+  for (const char* p = sql; *p != '\0'; ++p) {
+    char c = *p;
+    if (c == '\'' || c == '"') {
+      const char* end = strchr(p + 1, c);
+      if (end == nullptr) end = p + strlen(p) - 1;
+      out.append(p, static_cast<size_t>(end - p + 1));
+      p = end;
+    } else if (c == '-' && p[1] == '-') {
+      const char* end = strchr(p, '\n');
+      if (end == nullptr) end = p + strlen(p) - 1;
+      out.append(p, static_cast<size_t>(end - p + 1));
+      p = end;
+    } else if (c == '/' && p[1] == '*') {
+      const char* end = strstr(p + 2, "*/");
+      end = end == nullptr ? p + strlen(p) - 1 : end + 1;
+      out.append(p, static_cast<size_t>(end - p + 1));
+      p = end;
+    } else if (c == '?') {
+      out += '$';
+      out += std::to_string(++number);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The connection's error message without its trailing line break.
+std::string ConnectionMessage(const PGconn* conn) {
+  std::string message = conn == nullptr ? "out of memory" : PQerrorMessage(conn);
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+void SleepSeconds(int seconds) {
+  if (seconds > 0) sleep(static_cast<unsigned>(seconds));
+}
+
+}  // namespace
+
+CdDBConnection_PG::CdDBConnection_PG(const CdDBConnectionSettings& settings)
+    : CdDBConnection(settings) {}
+
+CdDBConnection_PG::~CdDBConnection_PG() { static_cast<void>(Close()); }
+
+bool CdDBConnection_PG::IsOpen() const {
+  return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
+}
+
+int CdDBConnection_PG::MapError(const char* sql_state) {
+  if (sql_state == nullptr || strlen(sql_state) != 5) return kCdDBErrStatement;
+  if (strcmp(sql_state, "23505") == 0) return kCdDBErrDuplicateKey;
+  // Integrity constraints, and RAISE EXCEPTION of a function or trigger.
+  if (strncmp(sql_state, "23", 2) == 0 || strcmp(sql_state, "P0001") == 0) {
+    return kCdDBErrConstraint;
+  }
+  // Statement time-out, and a lock that could not be had in time.
+  if (strcmp(sql_state, "57014") == 0 || strcmp(sql_state, "55P03") == 0) return kCdDBErrTimeout;
+  if (strcmp(sql_state, "40P01") == 0 || strcmp(sql_state, "40001") == 0) return kCdDBErrDeadlock;
+  if (strcmp(sql_state, "22001") == 0) return kCdDBErrTooLong;
+  if (strcmp(sql_state, "42601") == 0) return kCdDBErrSyntax;
+  return kCdDBErrStatement;
+}
+
+int CdDBConnection_PG::FailResult(const PGresult* result) {
+  const char* state = result == nullptr ? nullptr : PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  const char* primary =
+      result == nullptr ? nullptr : PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+  std::string message;
+  if (state == nullptr) {
+    state = kStateConnectionLost;
+    message = std::string(state) + " " + ConnectionMessage(conn_);
+  } else {
+    message = std::string(state) + " " + (primary == nullptr ? "" : primary);
+  }
+  RecordError(CdDBPGErrorCode(state), message.c_str(), kSource, state);
+  if (conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_INTRANS &&
+      PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+    in_transaction_ = false;
+  }
+  return MapError(state);
+}
+
+int CdDBConnection_PG::Command(const char* sql) {
+  ResultPtr result(PQexec(conn_, sql));
+  if (result != nullptr && PQresultStatus(result.get()) == PGRES_COMMAND_OK) return kCdDBOk;
+  return FailResult(result.get());
+}
+
+int CdDBConnection_PG::Begin() {
+  int rc = Command("BEGIN");
+  if (rc != 0) return rc;
+  in_transaction_ = true;
+  savepoint_set_ = false;
+  return kCdDBOk;
+}
+
+int CdDBConnection_PG::Open(const char* user, const char* password, const char* server,
+                            const char* database, int command_timeout, CdDBAccess /*access*/) {
+  if (user == nullptr || password == nullptr || server == nullptr || database == nullptr) {
+    return kCdDBErrArgument;
+  }
+  if (conn_ != nullptr) {
+    int rc = Close();
+    if (rc != 0) return rc;
+  }
+  ClearError();
+  set_command_timeout(command_timeout);
+
+  // "host:port", or a host (or socket directory) alone.
+  std::string host = server;
+  std::string port;
+  size_t colon = host.rfind(':');
+  if (colon != std::string::npos && colon + 1 < host.size() &&
+      host.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+    port = host.substr(colon + 1);
+    host.resize(colon);
+  }
+  std::string options = "-c standard_conforming_strings=on";
+  if (command_timeout > 0) {
+    options += " -c statement_timeout=" + std::to_string(command_timeout * 1000);
+  }
+  std::string connect_timeout = std::to_string(retry_wait());
+  std::vector<const char*> keys;
+  std::vector<const char*> values;
+  auto add = [&keys, &values](const char* key, const std::string& value) {
+    keys.push_back(key);
+    values.push_back(value.c_str());
+  };
+  add("host", host);
+  if (!port.empty()) add("port", port);
+  add("dbname", database);
+  add("user", user);
+  std::string password_text = password;
+  if (!password_text.empty()) add("password", password_text);
+  if (retry_wait() > 0) add("connect_timeout", connect_timeout);
+  const std::string encoding = "SJIS";
+  add("client_encoding", encoding);
+  add("options", options);
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+
+  bool transient = false;
+  for (int attempt = 0; attempt < retry_count(); ++attempt) {
+    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK) {
+      int rc = Begin();
+      if (rc == 0) return kCdDBOk;
+      PQfinish(conn_);
+      conn_ = nullptr;
+      return kCdDBErrOpen;
+    }
+    std::string message = ConnectionMessage(conn_);
+    // A refusal by the server itself carries its severity; anything else never reached it.
+    transient = message.find("FATAL:") == std::string::npos;
+    const char* state = transient ? kStateUnreachable : kStateRejected;
+    RecordError(CdDBPGErrorCode(state), (std::string(state) + " " + message).c_str(), kSource,
+                state);
+    PQfinish(conn_);
+    conn_ = nullptr;
+    if (!transient) break;
+    if (attempt + 1 < retry_count()) SleepSeconds(retry_wait());
+  }
+  return transient ? kCdDBErrOpenNetwork : kCdDBErrOpen;
+}
+
+void CdDBConnection_PG::FinishRecordset() {
+  PQclear(result_);
+  result_ = nullptr;
+  row_ = 0;
+}
+
+int CdDBConnection_PG::Close() {
+  FinishRecordset();
+  if (conn_ == nullptr) return kCdDBOk;
+  int rc = kCdDBOk;
+  if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    rc = Command("ROLLBACK");
+  }
+  PQfinish(conn_);
+  conn_ = nullptr;
+  in_transaction_ = false;
+  return rc == 0 ? kCdDBOk : kCdDBErrClose;
+}
+
+int CdDBConnection_PG::RunStatement(const char* sql, bool script, int n_params,
+                                    const char* const* values, const int* lengths,
+                                    const int* formats) {
+  // A failed statement would abort the whole transaction; rolling back to the savepoint
+  // taken just before it undoes only the statement. One savepoint is kept at a time.
+  int rc = Command(savepoint_set_ ? "RELEASE SAVEPOINT qvo_stmt; SAVEPOINT qvo_stmt"
+                                  : "SAVEPOINT qvo_stmt");
+  if (rc != 0) return rc;
+  savepoint_set_ = true;
+  // PQexecParams runs exactly one statement, as SQLite's prepare does; a script may hold many.
+  ResultPtr result(script
+                       ? PQexec(conn_, sql)
+                       : PQexecParams(conn_, sql, n_params, nullptr, values, lengths, formats, 0));
+  ExecStatusType status = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
+  if (status == PGRES_TUPLES_OK) {
+    result_ = result.release();
+    row_ = 0;
+    return kCdDBOk;
+  }
+  if (status == PGRES_COMMAND_OK) {
+    set_records_affected(atoll(PQcmdTuples(result.get())));
+    return kCdDBOk;
+  }
+  if (status == PGRES_EMPTY_QUERY) {
+    RecordError(CdDBPGErrorCode("42601"), "42601 syntax error: no statement", kSource, "42601");
+    return kCdDBErrSyntax;
+  }
+  rc = FailResult(result.get());
+  if (in_transaction_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+    // When even this fails the transaction stays aborted, and Commit reports it.
+    PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT qvo_stmt"));
+  }
+  return rc;
+}
+
+int CdDBConnection_PG::Execute(const char* sql, const char* text_param, const char* binary_path,
+                               const char* const* long_texts, int long_text_count) {
+  set_records_affected(0);
+  if (sql == nullptr) return kCdDBErrArgument;
+  TraceBegin(sql, text_param);
+  FinishRecordset();
+  if (!IsOpen()) {
+    RecordError(CdDBPGErrorCode(kStateConnectionLost), "08006 the connection is not open", kSource,
+                kStateConnectionLost);
+    return kCdDBErrStatement;
+  }
+  int rc = in_transaction_ ? kCdDBOk : Begin();
+  if (rc != 0) return rc;
+
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+  if (text_param != nullptr) {
+    values.push_back(text_param);
+    lengths.push_back(0);
+    formats.push_back(0);
+  }
+  std::string binary;
+  if (binary_path != nullptr && binary_path[0] != '\0') {
+    rc = CdDBReadFile(binary_path, &binary);
+    if (rc != 0) return rc;
+    values.push_back(binary.data());
+    lengths.push_back(static_cast<int>(binary.size()));
+    formats.push_back(1);
+  }
+  for (int i = 0; long_texts != nullptr && i < long_text_count; ++i) {
+    if (long_texts[i] == nullptr) continue;
+    values.push_back(long_texts[i]);
+    lengths.push_back(0);
+    formats.push_back(0);
+  }
+  std::string numbered = NumberPlaceholders(sql);
+  rc = RunStatement(numbered.c_str(), false, static_cast<int>(values.size()), values.data(),
+                    lengths.data(), formats.data());
+  if (rc != 0) {
+    if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
+    return rc;
+  }
+  TraceEnd();
+  return UpdateResult(sql, GetRecordsAffected());
+}
+
+int CdDBConnection_PG::ExecuteScript(const char* sql) {
+  if (sql == nullptr) return kCdDBErrArgument;
+  TraceBegin(sql, nullptr);
+  FinishRecordset();
+  if (!IsOpen()) {
+    RecordError(CdDBPGErrorCode(kStateConnectionLost), "08006 the connection is not open", kSource,
+                kStateConnectionLost);
+    return kCdDBErrStatement;
+  }
+  int rc = in_transaction_ ? kCdDBOk : Begin();
+  if (rc == 0) rc = RunStatement(sql, true, 0, nullptr, nullptr, nullptr);
+  FinishRecordset();
+  if (rc != 0) {
+    if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
+    return rc;
+  }
+  set_records_affected(0);
+  TraceEnd();
+  return kCdDBOk;
+}
+
+bool CdDBConnection_PG::CurrentRow(int column) const {
+  return result_ != nullptr && row_ < PQntuples(result_) && column >= 0 &&
+         column < PQnfields(result_);
+}
+
+int CdDBConnection_PG::GetFieldCount() { return result_ == nullptr ? 0 : PQnfields(result_); }
+
+int CdDBConnection_PG::GetFieldName(const char** name, int column) {
+  if (name == nullptr) return kCdDBErrArgument;
+  *name = nullptr;
+  if (result_ == nullptr || column < 0 || column >= PQnfields(result_)) return kCdDBErrResult;
+  *name = PQfname(result_, column);
+  return kCdDBOk;
+}
+
+int CdDBConnection_PG::GetFieldValue(const char** value, size_t* length, int column) {
+  if (value == nullptr || length == nullptr) return kCdDBErrArgument;
+  *value = nullptr;
+  *length = 0;
+  if (!CurrentRow(column)) return kCdDBErrResult;
+  if (PQgetisnull(result_, row_, column) != 0) return kCdDBOk;
+  *value = PQgetvalue(result_, row_, column);
+  *length = static_cast<size_t>(PQgetlength(result_, row_, column));
+  return kCdDBOk;
+}
+
+int CdDBConnection_PG::GetFieldToFile(int column, const char* path) {
+  if (path == nullptr) return kCdDBErrArgument;
+  if (!CurrentRow(column)) return kCdDBErrReadBinary;
+  if (PQgetisnull(result_, row_, column) != 0) return CdDBWriteFile(path, nullptr, 0);
+  // Results come as text: a bytea column in its hex form.
+  size_t size = 0;
+  std::unique_ptr<unsigned char, PQMemDeleter> bytes(PQunescapeBytea(
+      reinterpret_cast<const unsigned char*>(PQgetvalue(result_, row_, column)), &size));
+  if (bytes == nullptr) return kCdDBErrReadBinary;
+  return CdDBWriteFile(path, reinterpret_cast<const char*>(bytes.get()), size);
+}
+
+int CdDBConnection_PG::MoveNext() {
+  if (result_ == nullptr || row_ >= PQntuples(result_)) return kCdDBErrMoveNext;
+  ++row_;
+  return kCdDBOk;
+}
+
+bool CdDBConnection_PG::IsEOF() { return result_ == nullptr || row_ >= PQntuples(result_); }
+
+int CdDBConnection_PG::CloseRecordset() {
+  FinishRecordset();
+  return kCdDBOk;
+}
+
+int CdDBConnection_PG::Commit() {
+  FinishRecordset();
+  if (!IsOpen()) {
+    RecordError(CdDBPGErrorCode(kStateConnectionLost), "08006 the connection is not open", kSource,
+                kStateConnectionLost);
+    return kCdDBErrCommit;
+  }
+  if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+    // COMMIT of an aborted transaction rolls it back and still reports success.
+    static_cast<void>(Command("ROLLBACK"));
+    in_transaction_ = false;
+    RecordError(CdDBPGErrorCode("25P02"),
+                "25P02 the transaction was rolled back by an earlier failure", kSource, "25P02");
+    static_cast<void>(Begin());
+    return kCdDBErrCommit;
+  }
+  int rc = in_transaction_ ? Command("COMMIT") : kCdDBOk;
+  in_transaction_ = false;
+  if (rc == 0) rc = Begin();
+  return rc == 0 ? kCdDBOk : kCdDBErrCommit;
+}
+
+int CdDBConnection_PG::Rollback() {
+  FinishRecordset();
+  if (!IsOpen()) {
+    RecordError(CdDBPGErrorCode(kStateConnectionLost), "08006 the connection is not open", kSource,
+                kStateConnectionLost);
+    return kCdDBErrRollback;
+  }
+  int rc = PQtransactionStatus(conn_) != PQTRANS_IDLE ? Command("ROLLBACK") : kCdDBOk;
+  in_transaction_ = false;
+  if (rc == 0) rc = Begin();
+  return rc == 0 ? kCdDBOk : kCdDBErrRollback;
+}

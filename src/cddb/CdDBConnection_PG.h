@@ -1,0 +1,74 @@
+#ifndef QVO_CDDB_CDDBCONNECTION_PG_H_
+#define QVO_CDDB_CDDBCONNECTION_PG_H_
+
+#include <string>
+
+#include "cddb/CdDBConnection.h"
+
+struct pg_conn;
+struct pg_result;
+
+// The dialect of PostgreSQL.
+const CdDBDialect& CdDBPGDialect();
+
+// The error code this connection records for a PostgreSQL error: the server's own integer
+// form of the five-character SQLSTATE (six bits per character). The message recorded beside
+// it begins with the SQLSTATE itself.
+constexpr int CdDBPGErrorCode(const char* sql_state) {
+  int code = 0;
+  for (int i = 0; i < 5 && sql_state[i] != '\0'; ++i)
+    code += ((sql_state[i] - '0') & 0x3F) << (6 * i);
+  return code;
+}
+
+// A PostgreSQL server through libpq. Texts travel in Shift_JIS (client encoding SJIS); the
+// command time-out is the server's statement time-out, the retry wait the connect time-out.
+// Each statement runs under a savepoint, so that a failed statement undoes only itself and
+// the transaction goes on, as the layers above expect.
+class CdDBConnection_PG : public CdDBConnection {
+ public:
+  explicit CdDBConnection_PG(const CdDBConnectionSettings& settings);
+  ~CdDBConnection_PG() override;
+
+  [[nodiscard]] int Open(const char* user, const char* password, const char* server,
+                         const char* database, int command_timeout, CdDBAccess access) override;
+  [[nodiscard]] int Close() override;
+  bool IsOpen() const override;
+  [[nodiscard]] int Execute(const char* sql, const char* text_param, const char* binary_path,
+                            const char* const* long_texts, int long_text_count) override;
+  [[nodiscard]] int ExecuteScript(const char* sql) override;
+  int GetFieldCount() override;
+  [[nodiscard]] int GetFieldName(const char** name, int column) override;
+  [[nodiscard]] int GetFieldValue(const char** value, size_t* length, int column) override;
+  [[nodiscard]] int GetFieldToFile(int column, const char* path) override;
+  [[nodiscard]] int MoveNext() override;
+  bool IsEOF() override;
+  [[nodiscard]] int CloseRecordset() override;
+  [[nodiscard]] int Commit() override;
+  [[nodiscard]] int Rollback() override;
+  const CdDBDialect& Dialect() const override { return CdDBPGDialect(); }
+
+ private:
+  // The one place that turns a SQLSTATE into a status.
+  static int MapError(const char* sql_state);
+  // Records the error of a failed result (or of the connection when result is null) and
+  // returns its status.
+  int FailResult(const pg_result* result);
+  // Runs a statement without parameters or result; 0 or the recorded status.
+  int Command(const char* sql);
+  int Begin();
+  // Runs one statement with its parameters, or a script of several, under the statement
+  // savepoint; a result set becomes the current one.
+  int RunStatement(const char* sql, bool script, int n_params, const char* const* values,
+                   const int* lengths, const int* formats);
+  bool CurrentRow(int column) const;
+  void FinishRecordset();
+
+  pg_conn* conn_ = nullptr;
+  pg_result* result_ = nullptr;  // the current result set
+  int row_ = 0;
+  bool in_transaction_ = false;
+  bool savepoint_set_ = false;
+};
+
+#endif  // QVO_CDDB_CDDBCONNECTION_PG_H_

@@ -1,0 +1,377 @@
+#include "cddb/CdDBConnection_SQLite.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "cddb/CdDBFile.h"
+#include "cddb/CdDBStatus.h"
+
+namespace {
+
+constexpr int kDefaultBusyTimeoutMs = 30000;
+constexpr const char* kSource = "SQLite";
+
+int64_t NowMs() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool IsBusy(int code) {
+  int primary = code & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool OnlyBlanksAndSemicolons(const char* text) {
+  for (; text != nullptr && *text != '\0'; ++text) {
+    if (strchr(" \t\r\n;", *text) == nullptr) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CdDBConnection_SQLite::CdDBConnection_SQLite(const CdDBConnectionSettings& settings)
+    : CdDBConnection(settings) {}
+
+CdDBConnection_SQLite::~CdDBConnection_SQLite() { static_cast<void>(Close()); }
+
+int CdDBConnection_SQLite::MapError(int code) const {
+  switch (code) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+      return kCdDBErrDuplicateKey;
+    case SQLITE_CONSTRAINT_CHECK: {
+      // The length checks of the dialect's column definitions carry a known name suffix.
+      const char* message = GetErrorMessage();
+      size_t length = strlen(message);
+      size_t suffix = strlen(kCdDBSQLiteLengthCheckSuffix);
+      bool too_long =
+          length >= suffix && strcmp(message + length - suffix, kCdDBSQLiteLengthCheckSuffix) == 0;
+      return too_long ? kCdDBErrTooLong : kCdDBErrConstraint;
+    }
+    case SQLITE_TOOBIG:
+      return kCdDBErrTooLong;
+    default:
+      break;
+  }
+  switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+      return kCdDBErrConstraint;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      // Busy after the whole wait is a time-out; busy at once means SQLite chose this run
+      // as the victim of a lock conflict that waiting cannot resolve.
+      return busy_timed_out_ ? kCdDBErrTimeout : kCdDBErrDeadlock;
+    case SQLITE_ERROR: {
+      const char* message = GetErrorMessage();
+      if (strstr(message, "syntax error") != nullptr ||
+          strstr(message, "incomplete input") != nullptr ||
+          strstr(message, "unrecognized token") != nullptr) {
+        return kCdDBErrSyntax;
+      }
+      return kCdDBErrStatement;
+    }
+    default:
+      return kCdDBErrStatement;
+  }
+}
+
+int CdDBConnection_SQLite::Fail(int code) {
+  const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+  RecordError(code, message, kSource, "");
+  if (db_ != nullptr && in_transaction_ && sqlite3_get_autocommit(db_) != 0) {
+    // Some failures (I/O, full disk, busy in a commit) roll the whole transaction back.
+    in_transaction_ = false;
+    transaction_lost_ = true;
+  }
+  return MapError(code);
+}
+
+int CdDBConnection_SQLite::BusyHandler(void* self, int count) {
+  auto* connection = static_cast<CdDBConnection_SQLite*>(self);
+  int64_t now = NowMs();
+  if (count == 0) connection->busy_start_ms_ = now;
+  int64_t waited = now - connection->busy_start_ms_;
+  if (waited >= connection->busy_timeout_ms_) {
+    connection->busy_timed_out_ = true;
+    return 0;
+  }
+  // Short first pauses: a waiting run takes the lock soon after the holder commits.
+  int64_t pause_us = std::min<int64_t>(int64_t{100} << std::min(count, 6), 5000);
+  pause_us = std::min<int64_t>(pause_us, (connection->busy_timeout_ms_ - waited) * 1000);
+  usleep(static_cast<useconds_t>(pause_us));
+  return 1;
+}
+
+int CdDBConnection_SQLite::Run(const char* sql) {
+  busy_timed_out_ = false;
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+int CdDBConnection_SQLite::Begin() {
+  int code = Run(write_run_ ? "BEGIN IMMEDIATE" : "BEGIN");
+  if (code != SQLITE_OK) return code;
+  in_transaction_ = true;
+  return SQLITE_OK;
+}
+
+int CdDBConnection_SQLite::OpenOnce(const std::string& path, CdDBAccess access) {
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  if (access == CdDBAccess::kCreate) flags |= SQLITE_OPEN_CREATE;
+  int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (code == SQLITE_OK && sqlite3_db_readonly(db_, "main") == 1) {
+    // SQLite opens a file it may not write for reading only; the program needs to write.
+    code = SQLITE_READONLY;
+    RecordError(code, "database file is read-only", kSource, "");
+  } else if (code != SQLITE_OK) {
+    RecordError(code, db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code), kSource, "");
+  } else {
+    sqlite3_busy_handler(db_, BusyHandler, this);
+    code = Run("PRAGMA journal_mode=WAL");
+    if (code == SQLITE_OK) code = Run("PRAGMA foreign_keys=ON");
+    if (code == SQLITE_OK) code = Begin();
+    if (code != SQLITE_OK) RecordError(code, sqlite3_errmsg(db_), kSource, "");
+  }
+  if (code != SQLITE_OK) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  return code;
+}
+
+int CdDBConnection_SQLite::Open(const char* user, const char* password, const char* server,
+                                const char* database, int command_timeout, CdDBAccess access) {
+  if (user == nullptr || password == nullptr || server == nullptr || database == nullptr) {
+    return kCdDBErrArgument;
+  }
+  if (IsOpen()) {
+    int rc = Close();
+    if (rc != 0) return rc;
+  }
+  ClearError();
+  set_command_timeout(command_timeout);
+  busy_timeout_ms_ = command_timeout > 0 ? command_timeout * 1000 : kDefaultBusyTimeoutMs;
+  write_run_ = access != CdDBAccess::kRead;
+  transaction_lost_ = false;
+  std::string path = database[0] == '/' ? database : data_dir() + database;
+  int code = SQLITE_OK;
+  for (int attempt = 0; attempt < retry_count(); ++attempt) {
+    code = OpenOnce(path, access);
+    if (code == SQLITE_OK) return kCdDBOk;
+    // A database held busy by other runs beyond the wait is worth another attempt.
+    if (!IsBusy(code)) break;
+    if (attempt + 1 < retry_count() && retry_wait() > 0) sleep(static_cast<unsigned>(retry_wait()));
+  }
+  return IsBusy(code) ? kCdDBErrOpenNetwork : kCdDBErrOpen;
+}
+
+void CdDBConnection_SQLite::FinishRecordset() {
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  has_row_ = false;
+}
+
+int CdDBConnection_SQLite::Close() {
+  FinishRecordset();
+  if (db_ == nullptr) return kCdDBOk;
+  int code = SQLITE_OK;
+  if (in_transaction_ && sqlite3_get_autocommit(db_) == 0) code = Run("ROLLBACK");
+  in_transaction_ = false;
+  if (code != SQLITE_OK) RecordError(code, sqlite3_errmsg(db_), kSource, "");
+  int close_code = sqlite3_close_v2(db_);
+  db_ = nullptr;
+  if (close_code != SQLITE_OK) RecordError(close_code, sqlite3_errstr(close_code), kSource, "");
+  return code == SQLITE_OK && close_code == SQLITE_OK ? kCdDBOk : kCdDBErrClose;
+}
+
+int CdDBConnection_SQLite::BindParameters(const char* text_param, const char* binary_path,
+                                          const char* const* long_texts, int long_text_count) {
+  int index = 1;
+  int code = SQLITE_OK;
+  // Copied (SQLITE_TRANSIENT): a result set steps on after Execute has returned.
+  if (text_param != nullptr) {
+    code = sqlite3_bind_text(stmt_, index++, text_param, -1, SQLITE_TRANSIENT);
+  }
+  if (code == SQLITE_OK && binary_path != nullptr && binary_path[0] != '\0') {
+    std::string binary;
+    int rc = CdDBReadFile(binary_path, &binary);
+    if (rc != 0) return rc;
+    code = sqlite3_bind_blob64(stmt_, index++, binary.data(), binary.size(), SQLITE_TRANSIENT);
+  }
+  for (int i = 0; code == SQLITE_OK && long_texts != nullptr && i < long_text_count; ++i) {
+    if (long_texts[i] == nullptr) continue;
+    code = sqlite3_bind_text(stmt_, index++, long_texts[i], -1, SQLITE_TRANSIENT);
+  }
+  return code == SQLITE_OK ? kCdDBOk : Fail(code);
+}
+
+int CdDBConnection_SQLite::Execute(const char* sql, const char* text_param, const char* binary_path,
+                                   const char* const* long_texts, int long_text_count) {
+  set_records_affected(0);
+  if (sql == nullptr) return kCdDBErrArgument;
+  TraceBegin(sql, text_param);
+  FinishRecordset();
+  if (db_ == nullptr) {
+    RecordError(SQLITE_MISUSE, "the connection is not open", kSource, "");
+    return kCdDBErrStatement;
+  }
+  if (!in_transaction_) {
+    // The transaction that Commit or Rollback should have begun could not begin.
+    int code = Begin();
+    if (code != SQLITE_OK) return Fail(code);
+  }
+  busy_timed_out_ = false;
+  const char* tail = nullptr;
+  int code = sqlite3_prepare_v2(db_, sql, -1, &stmt_, &tail);
+  if (code == SQLITE_OK && (stmt_ == nullptr || !OnlyBlanksAndSemicolons(tail))) {
+    FinishRecordset();
+    RecordError(SQLITE_ERROR, "syntax error: not exactly one statement", kSource, "");
+    return kCdDBErrSyntax;
+  }
+  int rc = code == SQLITE_OK ? kCdDBOk : Fail(code);
+  if (rc == 0) rc = BindParameters(text_param, binary_path, long_texts, long_text_count);
+  int64_t changes_before = sqlite3_total_changes64(db_);
+  if (rc == 0) {
+    code = sqlite3_step(stmt_);
+    if (code == SQLITE_ROW) {
+      has_row_ = true;
+    } else if (code != SQLITE_DONE) {
+      rc = Fail(code);
+    } else if (sqlite3_column_count(stmt_) == 0) {
+      FinishRecordset();
+    }
+  }
+  if (rc != 0) {
+    FinishRecordset();
+    if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
+    return rc;
+  }
+  // A DDL statement leaves sqlite3_changes at the count of the last INSERT/UPDATE/DELETE.
+  int64_t changes =
+      sqlite3_total_changes64(db_) != changes_before ? sqlite3_changes64(db_) : int64_t{0};
+  set_records_affected(changes);
+  TraceEnd();
+  return UpdateResult(sql, changes);
+}
+
+int CdDBConnection_SQLite::ExecuteScript(const char* sql) {
+  if (sql == nullptr) return kCdDBErrArgument;
+  TraceBegin(sql, nullptr);
+  FinishRecordset();
+  if (db_ == nullptr) {
+    RecordError(SQLITE_MISUSE, "the connection is not open", kSource, "");
+    return kCdDBErrStatement;
+  }
+  int code = in_transaction_ ? SQLITE_OK : Begin();
+  if (code == SQLITE_OK) code = Run(sql);
+  if (code != SQLITE_OK) {
+    int rc = Fail(code);
+    if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
+    return rc;
+  }
+  set_records_affected(0);
+  TraceEnd();
+  return kCdDBOk;
+}
+
+int CdDBConnection_SQLite::GetFieldCount() {
+  return stmt_ == nullptr ? 0 : sqlite3_column_count(stmt_);
+}
+
+int CdDBConnection_SQLite::GetFieldName(const char** name, int column) {
+  if (name == nullptr) return kCdDBErrArgument;
+  *name = nullptr;
+  if (stmt_ == nullptr || column < 0 || column >= sqlite3_column_count(stmt_)) {
+    return kCdDBErrResult;
+  }
+  *name = sqlite3_column_name(stmt_, column);
+  return *name == nullptr ? kCdDBErrNoMemory : kCdDBOk;
+}
+
+int CdDBConnection_SQLite::GetFieldValue(const char** value, size_t* length, int column) {
+  if (value == nullptr || length == nullptr) return kCdDBErrArgument;
+  *value = nullptr;
+  *length = 0;
+  if (stmt_ == nullptr || !has_row_ || column < 0 || column >= sqlite3_column_count(stmt_)) {
+    return kCdDBErrResult;
+  }
+  if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return kCdDBOk;
+  *value = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  if (*value == nullptr) return kCdDBErrNoMemory;
+  *length = static_cast<size_t>(sqlite3_column_bytes(stmt_, column));
+  return kCdDBOk;
+}
+
+int CdDBConnection_SQLite::GetFieldToFile(int column, const char* path) {
+  if (path == nullptr) return kCdDBErrArgument;
+  if (stmt_ == nullptr || !has_row_ || column < 0 || column >= sqlite3_column_count(stmt_)) {
+    return kCdDBErrReadBinary;
+  }
+  const void* bytes = sqlite3_column_blob(stmt_, column);
+  size_t size = static_cast<size_t>(sqlite3_column_bytes(stmt_, column));
+  return CdDBWriteFile(path, static_cast<const char*>(bytes), bytes == nullptr ? 0 : size);
+}
+
+int CdDBConnection_SQLite::MoveNext() {
+  if (stmt_ == nullptr || !has_row_) return kCdDBErrMoveNext;
+  int code = sqlite3_step(stmt_);
+  if (code == SQLITE_ROW) return kCdDBOk;
+  has_row_ = false;
+  if (code == SQLITE_DONE) return kCdDBOk;
+  static_cast<void>(Fail(code));
+  return kCdDBErrMoveNext;
+}
+
+int CdDBConnection_SQLite::CloseRecordset() {
+  FinishRecordset();
+  return kCdDBOk;
+}
+
+int CdDBConnection_SQLite::Commit() {
+  FinishRecordset();
+  if (db_ == nullptr) {
+    RecordError(SQLITE_MISUSE, "the connection is not open", kSource, "");
+    return kCdDBErrCommit;
+  }
+  bool lost = transaction_lost_;
+  int code = in_transaction_ ? Run("COMMIT") : SQLITE_OK;
+  if (code != SQLITE_OK) {
+    static_cast<void>(Fail(code));
+    return kCdDBErrCommit;
+  }
+  in_transaction_ = false;
+  transaction_lost_ = false;
+  code = Begin();
+  if (code != SQLITE_OK) {
+    static_cast<void>(Fail(code));
+    return kCdDBErrCommit;
+  }
+  if (lost) {
+    // What a failure rolled back cannot be committed; saying so lets the run roll back.
+    RecordError(SQLITE_ABORT, "the transaction was rolled back by an earlier failure", kSource, "");
+    return kCdDBErrCommit;
+  }
+  return kCdDBOk;
+}
+
+int CdDBConnection_SQLite::Rollback() {
+  FinishRecordset();
+  if (db_ == nullptr) {
+    RecordError(SQLITE_MISUSE, "the connection is not open", kSource, "");
+    return kCdDBErrRollback;
+  }
+  int code = in_transaction_ && sqlite3_get_autocommit(db_) == 0 ? Run("ROLLBACK") : SQLITE_OK;
+  in_transaction_ = false;
+  transaction_lost_ = false;
+  if (code == SQLITE_OK) code = Begin();
+  if (code != SQLITE_OK) {
+    static_cast<void>(Fail(code));
+    return kCdDBErrRollback;
+  }
+  return kCdDBOk;
+}

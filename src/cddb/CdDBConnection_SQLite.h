@@ -1,0 +1,71 @@
+#ifndef QVO_CDDB_CDDBCONNECTION_SQLITE_H_
+#define QVO_CDDB_CDDBCONNECTION_SQLITE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "cddb/CdDBConnection.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The dialect of SQLite.
+const CdDBDialect& CdDBSQLiteDialect();
+
+// Name suffix of the CHECK constraints that hold a text column to its length in bytes; a
+// failing one is "data too long".
+constexpr const char* kCdDBSQLiteLengthCheckSuffix = "_maxlen";
+
+// The embedded database: one file, opened in WAL mode with foreign keys on. Concurrent
+// runs wait for a busy database up to the command time-out (default 30 s); a run that may
+// write takes the write lock when its transaction begins.
+class CdDBConnection_SQLite : public CdDBConnection {
+ public:
+  explicit CdDBConnection_SQLite(const CdDBConnectionSettings& settings);
+  ~CdDBConnection_SQLite() override;
+
+  [[nodiscard]] int Open(const char* user, const char* password, const char* server,
+                         const char* database, int command_timeout, CdDBAccess access) override;
+  [[nodiscard]] int Close() override;
+  bool IsOpen() const override { return db_ != nullptr; }
+  [[nodiscard]] int Execute(const char* sql, const char* text_param, const char* binary_path,
+                            const char* const* long_texts, int long_text_count) override;
+  [[nodiscard]] int ExecuteScript(const char* sql) override;
+  int GetFieldCount() override;
+  [[nodiscard]] int GetFieldName(const char** name, int column) override;
+  [[nodiscard]] int GetFieldValue(const char** value, size_t* length, int column) override;
+  [[nodiscard]] int GetFieldToFile(int column, const char* path) override;
+  [[nodiscard]] int MoveNext() override;
+  bool IsEOF() override { return stmt_ == nullptr || !has_row_; }
+  [[nodiscard]] int CloseRecordset() override;
+  [[nodiscard]] int Commit() override;
+  [[nodiscard]] int Rollback() override;
+  const CdDBDialect& Dialect() const override { return CdDBSQLiteDialect(); }
+
+ private:
+  // The one place that turns an SQLite result code into a status.
+  int MapError(int code) const;
+  // Records the connection's current error and returns its status.
+  int Fail(int code);
+  int OpenOnce(const std::string& path, CdDBAccess access);
+  int Begin();
+  // Runs a statement without parameters or result; the SQLite result code.
+  int Run(const char* sql);
+  int BindParameters(const char* text_param, const char* binary_path, const char* const* long_texts,
+                     int long_text_count);
+  void FinishRecordset();
+  static int BusyHandler(void* self, int count);
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;  // the current result set
+  bool has_row_ = false;
+  bool in_transaction_ = false;
+  // Set when a failure ended the transaction: the work before it is gone, so Commit fails.
+  bool transaction_lost_ = false;
+  bool write_run_ = false;
+  int busy_timeout_ms_ = 0;
+  int64_t busy_start_ms_ = 0;
+  bool busy_timed_out_ = false;
+};
+
+#endif  // QVO_CDDB_CDDBCONNECTION_SQLITE_H_

@@ -1,0 +1,86 @@
+#include <string>
+#include <vector>
+
+#include "cddb/CdDBConnection_PG.h"
+#include "cddb/CdDBDialect.h"
+
+namespace {
+
+class PGDialect : public CdDBDialect {
+ public:
+  const char* Name() const override { return "postgresql"; }
+
+  // Readers never wait for writers (MVCC); rows to be changed are locked by FOR UPDATE.
+  const char* NoLockHint() const override { return ""; }
+  const char* UpdateLockHint() const override { return ""; }
+  const char* UpdateLockClause() const override { return " FOR UPDATE"; }
+  // A transaction-scoped advisory lock on the key: released by commit or rollback.
+  void KeyLockStatement(const char* key, std::string* out) const override {
+    *out = "SELECT pg_advisory_xact_lock(hashtext('";
+    for (const char* p = key; *p != '\0'; ++p) {
+      if (*p == '\'') *out += '\'';
+      *out += *p;
+    }
+    *out += "'))";
+  }
+
+  const char* IsNullFunction() const override { return "COALESCE"; }
+  const char* ByteLengthFunction() const override { return "OCTET_LENGTH"; }
+  const char* BinaryType() const override { return "bytea"; }
+
+  void AppendColumn(const CdDBColumnDef& column, std::string* out) const override {
+    *out += column.name + " " + column.type + "(" + column.length + ")";
+  }
+
+  // One ALTER TABLE, each column with its own ADD.
+  void AddColumnsStatements(const char* table, const std::vector<CdDBColumnDef>& columns,
+                            std::vector<std::string>* statements) const override {
+    statements->clear();
+    if (columns.empty()) return;
+    std::string statement = std::string("alter table ") + table;
+    const char* separator = " add ";
+    for (const CdDBColumnDef& column : columns) {
+      statement += separator;
+      AppendColumn(column, &statement);
+      if (!column.unique_name.empty()) statement += " constraint " + column.unique_name + " unique";
+      separator = ", add ";
+    }
+    statements->push_back(statement);
+  }
+
+  void DropUniqueStatement(const char* table, const char* name, std::string* out) const override {
+    *out = std::string("alter table ") + table + " drop constraint " + name + " ";
+  }
+
+  void AppendLikeLiteral(char c, std::string* out) const override {
+    *out += '\\';
+    *out += c;
+  }
+  char LikeEscapeChar() const override { return '\\'; }
+  const char* LikeEscapeClause() const override { return " ESCAPE '\\'"; }
+
+  bool BackslashContinuesLine() const override { return false; }
+
+  void AppendPaging(int offset, int count, std::string* sql) const override {
+    *sql += " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(offset);
+  }
+
+  bool IsError(CdDBErrorKind kind, int code, const char* /*message*/) const override {
+    switch (kind) {
+      case CdDBErrorKind::kDuplicateKey:
+        return code == CdDBPGErrorCode("23505");
+      case CdDBErrorKind::kColumnMissing:
+        return code == CdDBPGErrorCode("42703");
+      case CdDBErrorKind::kTableMissing:
+        return code == CdDBPGErrorCode("42P01");
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+const CdDBDialect& CdDBPGDialect() {
+  static const PGDialect dialect;
+  return dialect;
+}

@@ -1,0 +1,92 @@
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cddb/CdDBConnection_SQLite.h"
+#include "cddb/CdDBDialect.h"
+
+namespace {
+
+bool IsTextType(const std::string& type) { return type == "varchar" || type == "char"; }
+
+class SQLiteDialect : public CdDBDialect {
+ public:
+  const char* Name() const override { return "sqlite"; }
+
+  // One writer at a time: a run that may write holds the write lock from the start of its
+  // transaction, so reads need no hint and no row lock.
+  const char* NoLockHint() const override { return ""; }
+  const char* UpdateLockHint() const override { return ""; }
+  const char* UpdateLockClause() const override { return ""; }
+  void KeyLockStatement(const char* /*key*/, std::string* out) const override { out->clear(); }
+
+  const char* IsNullFunction() const override { return "IFNULL"; }
+  const char* ByteLengthFunction() const override { return "LENGTH"; }
+  const char* BinaryType() const override { return "BLOB"; }
+
+  // SQLite keeps any length in any column; a CHECK holds text columns to their length in
+  // bytes, and its name tells the connection that the failure is "data too long".
+  void AppendColumn(const CdDBColumnDef& column, std::string* out) const override {
+    *out += column.name + " " + column.type + "(" + column.length + ")";
+    if (IsTextType(column.type)) {
+      *out += " CONSTRAINT " + column.name + kCdDBSQLiteLengthCheckSuffix + " CHECK(length(CAST(" +
+              column.name + " AS BLOB))<=" + column.length + ")";
+    }
+  }
+
+  // One column per ALTER TABLE, and no UNIQUE in it: the unique index comes after.
+  void AddColumnsStatements(const char* table, const std::vector<CdDBColumnDef>& columns,
+                            std::vector<std::string>* statements) const override {
+    statements->clear();
+    for (const CdDBColumnDef& column : columns) {
+      std::string statement = std::string("alter table ") + table + " add ";
+      AppendColumn(column, &statement);
+      statements->push_back(statement);
+    }
+    for (const CdDBColumnDef& column : columns) {
+      if (column.unique_name.empty()) continue;
+      statements->push_back("create unique index " + column.unique_name + " on " + table + "(" +
+                            column.name + ")");
+    }
+  }
+
+  void DropUniqueStatement(const char* /*table*/, const char* name,
+                           std::string* out) const override {
+    *out = std::string("drop index ") + name;
+  }
+
+  void AppendLikeLiteral(char c, std::string* out) const override {
+    *out += '\\';
+    *out += c;
+  }
+  char LikeEscapeChar() const override { return '\\'; }
+  const char* LikeEscapeClause() const override { return " ESCAPE '\\'"; }
+
+  bool BackslashContinuesLine() const override { return false; }
+
+  void AppendPaging(int offset, int count, std::string* sql) const override {
+    *sql += " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(offset);
+  }
+
+  bool IsError(CdDBErrorKind kind, int code, const char* message) const override {
+    bool plain_error = (code & 0xff) == SQLITE_ERROR;
+    switch (kind) {
+      case CdDBErrorKind::kDuplicateKey:
+        return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
+      case CdDBErrorKind::kColumnMissing:
+        return plain_error && message != nullptr && strncmp(message, "no such column", 14) == 0;
+      case CdDBErrorKind::kTableMissing:
+        return plain_error && message != nullptr && strncmp(message, "no such table", 13) == 0;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+const CdDBDialect& CdDBSQLiteDialect() {
+  static const SQLiteDialect dialect;
+  return dialect;
+}

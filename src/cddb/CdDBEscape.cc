@@ -1,0 +1,70 @@
+#include "cddb/CdDBEscape.h"
+
+#include <cstring>
+
+#include "cddb/CdDBStatus.h"
+
+namespace {
+
+constexpr size_t kMaxIdLength = 12;
+
+bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
+
+// A lead byte before anything else is a stray byte: the quote or line break after it must
+// still be seen, or a malformed text could end the literal early.
+bool IsTrailByte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+bool IsTwoByteChar(const char* p) {
+  return IsLeadByte(static_cast<unsigned char>(p[0])) &&
+         IsTrailByte(static_cast<unsigned char>(p[1]));
+}
+
+bool IsBackslashBeforeLineBreak(const char* p) {
+  return p[0] == '\\' && (p[1] == '\r' || p[1] == '\n');
+}
+
+}  // namespace
+
+void CdDBEscape(const CdDBDialect& dialect, const char* text, std::string* out,
+                const char* like_chars) {
+  if (text == nullptr) return;
+  char like_escape = like_chars == nullptr ? '\0' : dialect.LikeEscapeChar();
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (IsTwoByteChar(p)) {
+      out->append(p, 2);
+      ++p;
+    } else if (*p == '\'') {
+      *out += "''";
+    } else if (IsBackslashBeforeLineBreak(p) && dialect.BackslashContinuesLine()) {
+      *out += "\\\\\n";
+    } else if (like_escape != '\0' && *p == like_escape) {
+      *out += like_escape;
+      *out += like_escape;
+    } else if (like_chars != nullptr && strchr(like_chars, *p) != nullptr) {
+      dialect.AppendLikeLiteral(*p, out);
+    } else {
+      *out += *p;
+    }
+  }
+}
+
+bool CdDBNeedsEscape(const char* text) {
+  if (text == nullptr) return false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (IsTwoByteChar(p)) {
+      ++p;
+    } else if (*p == '\'' || IsBackslashBeforeLineBreak(p)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int CdDBCheckId(const char* id) {
+  if (id == nullptr) return kCdDBErrArgument;
+  if (strlen(id) > kMaxIdLength) return kCdDBErrIdLength;
+  if (CdDBNeedsEscape(id)) return kCdDBErrIdUnsafe;
+  return kCdDBOk;
+}

@@ -1,0 +1,42 @@
+#ifndef QVO_CDDB_CDDBSTATUS_H_
+#define QVO_CDDB_CDDBSTATUS_H_
+
+// Status codes of the database layer. 0 is success; every failure is negative.
+
+constexpr int kCdDBOk = 0;
+
+// Connection.
+constexpr int kCdDBErrOpen = -1001;          // open failed
+constexpr int kCdDBErrOpenNetwork = -1002;   // open failed with a transient error on every attempt
+constexpr int kCdDBErrClose = -1003;         // close failed
+constexpr int kCdDBErrCommit = -1004;        // commit failed, or the transaction was lost before it
+constexpr int kCdDBErrRollback = -1005;      // rollback failed
+constexpr int kCdDBErrStatement = -1006;     // statement failed (unclassified)
+constexpr int kCdDBErrResult = -1007;        // reading the result set failed, or none is open
+constexpr int kCdDBErrMoveNext = -1008;      // moving to the next row failed
+constexpr int kCdDBErrConstraint = -1009;    // constraint conflict or an error raised by SQL
+constexpr int kCdDBErrTimeout = -1010;       // time-out (lock wait or statement)
+constexpr int kCdDBErrCloseResult = -1011;   // closing the result set failed
+constexpr int kCdDBErrDuplicateKey = -1012;  // duplicate key
+constexpr int kCdDBErrReadBinary = -1013;    // reading a binary column failed
+constexpr int kCdDBErrTooLong = -1014;       // data too long for the column
+constexpr int kCdDBErrDeadlock = -1015;      // deadlock or busy victim
+constexpr int kCdDBErrSyntax = -1016;        // syntax error
+constexpr int kCdDBErrStatFile = -1020;      // the file of the binary parameter cannot be examined
+constexpr int kCdDBErrOpenFile = -1021;      // a file cannot be opened or created
+constexpr int kCdDBErrReadFile = -1022;      // the file of the binary parameter cannot be read
+constexpr int kCdDBErrWriteFile = -1023;     // a file cannot be written
+constexpr int kCdDBErrArgument = -1099;      // a required argument is null or empty, or malformed
+constexpr int kCdDBErrNoRowUpdated = -1110;  // an UPDATE changed no row
+
+// Table access.
+constexpr int kCdDBErrNoColumn = -1100;   // column name not found
+constexpr int kCdDBErrNothing = -1101;    // nothing to build, or no rows fetched
+constexpr int kCdDBErrNoMemory = -1102;   // out of memory
+constexpr int kCdDBErrIdTooLong = -1103;  // allocated identifier longer than 12 characters
+constexpr int kCdDBErrNoSuchRow = -1106;  // no row with that value
+constexpr int kCdDBErrRowRange = -1107;   // row number out of range
+constexpr int kCdDBErrIdLength = -1108;   // an id longer than 12 characters
+constexpr int kCdDBErrIdUnsafe = -1109;   // an id that is not safe in SQL text
+
+#endif  // QVO_CDDB_CDDBSTATUS_H_
