@@ -12,9 +12,15 @@
 
 #include "nu/NUOutput.h"
 #include "nu/NUStatus.h"
+#include "template/DovNUSjisScan.h"
 #include "template/DovNUTemplateStatus.h"
 
 namespace {
+
+using dovnu_sjis::CharLengthAt;
+using dovnu_sjis::FindByte;
+using dovnu_sjis::FindText;
+using dovnu_sjis::IsLeadByte;
 
 // The content length is a 32-bit signed count, so the file must stay below this.
 constexpr size_t kMaxContentLength = 2147483647;
@@ -34,52 +40,6 @@ int Guarded(Body&& body) {
   } catch (const std::length_error&) {
     return kTplErrNoMemory;
   }
-}
-
-inline bool IsLeadByte(unsigned char byte) {
-  return byte >= 0x80 && (byte <= 0xA0 || byte >= 0xE0);
-}
-
-// True when `at` starts a character, given that `from` (at or before it) does. Only the
-// run of lead-range bytes right before `at` decides: read forward from its start they
-// pair up, so an odd run means `at` is the second byte of the last pair.
-inline bool AtBoundary(const char* from, const char* at) {
-  const char* run = at;
-  while (run > from && IsLeadByte(static_cast<unsigned char>(run[-1]))) --run;
-  return ((at - run) & 1) == 0;
-}
-
-// The first `c` in [from, end) that starts a character; `from` must start one. memchr does
-// the scanning, so plain text passes at memory speed.
-inline const char* FindByte(const char* from, const char* end, char c) {
-  while (from < end) {
-    const void* hit = memchr(from, c, static_cast<size_t>(end - from));
-    if (hit == nullptr) return nullptr;
-    const char* at = static_cast<const char*>(hit);
-    if (AtBoundary(from, at)) return at;
-    from = at + 1;  // `at` was a second byte, so the next character starts after it
-  }
-  return nullptr;
-}
-
-inline size_t CharLengthAt(const char* at, const char* end) {
-  return IsLeadByte(static_cast<unsigned char>(*at)) && end - at >= 2 ? 2 : 1;
-}
-
-// The first occurrence of `needle` in [from, end) that starts on a character boundary.
-inline const char* FindText(const char* from, const char* end, std::string_view needle) {
-  if (needle.empty()) return from;
-  while (static_cast<size_t>(end - from) >= needle.size()) {
-    const char* at = FindByte(from, end - needle.size() + 1, needle[0]);
-    if (at == nullptr) return nullptr;
-    if (memcmp(at, needle.data(), needle.size()) == 0) return at;
-    from = at + CharLengthAt(at, end);
-  }
-  return nullptr;
-}
-
-inline const char* FindText(std::string_view text, std::string_view needle) {
-  return FindText(text.data(), text.data() + text.size(), needle);
 }
 
 inline bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -165,6 +125,27 @@ size_t LineBegin(std::string_view text, long long line) {
   }
   return at < text.size() ? at : kNoPosition;
 }
+
+// Bytes that end a run inside a tag: the markup that changes the upper-casing state, and
+// lead bytes, whose second byte must not be taken for such markup.
+constexpr std::array<bool, 256> MakeTagStops() {
+  std::array<bool, 256> stops{};
+  for (int byte = 0; byte < 256; ++byte) {
+    stops[byte] = byte == '"' || byte == '=' || byte == ' ' || byte == '<' || byte == '>' ||
+                  IsLeadByte(static_cast<unsigned char>(byte));
+  }
+  return stops;
+}
+constexpr std::array<bool, 256> kTagStops = MakeTagStops();
+
+constexpr std::array<char, 256> MakeUpperCase() {
+  std::array<char, 256> upper{};
+  for (int byte = 0; byte < 256; ++byte) {
+    upper[byte] = static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+  }
+  return upper;
+}
+constexpr std::array<char, 256> kUpperCase = MakeUpperCase();
 
 inline bool IsCommentOpen(const char* at, const char* end) {
   return end - at >= 4 && memcmp(at, "<!--", 4) == 0;
@@ -527,6 +508,18 @@ int DovNUTemplateToOutput::UpperTags(std::string* text) {
       ++at;
       continue;
     }
+    // Runs between the bytes that change the state are upper-cased (or passed) whole.
+    char* run = base + (at - base);
+    if (!in_quotes && !after_equals) {
+      while (run < end && !kTagStops[static_cast<unsigned char>(*run)]) {
+        *run = kUpperCase[static_cast<unsigned char>(*run)];
+        ++run;
+      }
+    } else {
+      while (run < end && !kTagStops[static_cast<unsigned char>(*run)]) ++run;
+    }
+    at = run;
+    if (at == end) break;
     auto byte = static_cast<unsigned char>(*at);
     if (IsLeadByte(byte)) {
       at += CharLengthAt(at, end);
@@ -550,13 +543,8 @@ int DovNUTemplateToOutput::UpperTags(std::string* text) {
       case '=':
         after_equals = true;
         break;
-      case ' ':
+      default:  // the blank
         after_equals = false;
-        break;
-      default:
-        if (byte >= 'a' && byte <= 'z' && !in_quotes && !after_equals) {
-          base[at - base] = static_cast<char>(byte - 'a' + 'A');
-        }
         break;
     }
     ++at;
@@ -787,7 +775,7 @@ int DovNUTemplateToOutput::FillTags(std::string_view text, std::string* out) {
   int rc = kTplOk;
   while (const char* open = FindByte(scan, end, '<')) {
     std::string_view rest(open, static_cast<size_t>(end - open));
-    if (StartsWith(rest, kTextareaClose)) {
+    if (rest.size() > 1 && rest[1] == '/' && StartsWith(rest, kTextareaClose)) {
       if (filled_textarea) pending = open;  // the stored value replaced the template's text
       filled_textarea = false;
       scan = open + kTextareaClose.size();
@@ -805,16 +793,19 @@ int DovNUTemplateToOutput::FillTags(std::string_view text, std::string* out) {
     }
     std::string_view tag(open, static_cast<size_t>(last + 1 - open));
     scan = last + 1;
-    bool control = StartsWith(tag, "<TEXTAREA") || StartsWith(tag, "<INPUT") ||
-                   StartsWith(tag, "<SELECT") || StartsWith(tag, "<OPTION");
+    char kind = tag.size() > 1 ? tag[1] : '\0';
+    bool control = (kind == 'T' && StartsWith(tag, "<TEXTAREA")) ||
+                   (kind == 'I' && StartsWith(tag, "<INPUT")) ||
+                   (kind == 'S' && StartsWith(tag, "<SELECT")) ||
+                   (kind == 'O' && StartsWith(tag, "<OPTION"));
     if (!control) continue;
     AppendRange(out, pending, open);
     pending = scan;
-    if (tag[1] == 'T') {
+    if (kind == 'T') {
       rc = FillTextarea(tag, out, &filled_textarea);
-    } else if (tag[1] == 'I') {
+    } else if (kind == 'I') {
       rc = FillInput(tag, out);
-    } else if (tag[1] == 'S') {
+    } else if (kind == 'S') {
       rc = FillSelect(tag, out);
     } else {
       rc = FillOption(tag, out);

@@ -118,6 +118,7 @@ class DovNUTemplateToOutput {
   [[nodiscard]] virtual int FillOption(std::string_view tag, std::string* out);
   [[nodiscard]] virtual int FillInput(std::string_view tag, std::string* out);
   // Replaces *out with the filled piece: placeholders, upper-cased tags, form controls.
+  // `piece` must not point into *out.
   [[nodiscard]] virtual int FillForm(std::string_view piece, std::string* out);
 
  private:

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "TempDir.h"
@@ -589,6 +592,97 @@ TEST_F(TemplateTest, CharacterCutAtEndOfPiece) {
   ASSERT_EQ(renderer_.SetEndMark(nullptr), kTplOk);
   // The NAME runs to the end of the text, cut character included.
   EXPECT_EQ(Render(), "<INPUT NAME=n\x82");
+}
+
+// --- Scanning against a plain byte walk ----------------------------------------------------
+
+bool IsLead(unsigned char byte) { return (byte >= 0x80 && byte <= 0xA0) || byte >= 0xE0; }
+
+// Upper-casing as a walk over every character, one state change at a time.
+std::string PlainUpperTags(std::string text) {
+  bool comment = false;
+  bool tag = false;
+  bool quotes = false;
+  bool equals = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (IsLead(byte)) {
+      i += 2;
+      continue;
+    }
+    if (comment) {
+      if (text.compare(i, 3, "-->") == 0) {
+        comment = false;
+        i += 3;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    if (text.compare(i, 4, "<!--") == 0) {
+      comment = true;
+      i += 4;
+      continue;
+    }
+    if (byte == ' ') equals = false;
+    if (byte == '"') quotes = !quotes;
+    if (byte == '<') {
+      tag = true;
+      quotes = false;
+      equals = false;
+    }
+    if (byte == '=') equals = true;
+    if (byte == '>') tag = false;
+    if (byte >= 'a' && byte <= 'z' && tag && !quotes && !equals)
+      text[i] = static_cast<char>(byte - 'a' + 'A');
+    ++i;
+  }
+  return text;
+}
+
+// Random markup, Shift_JIS lead bytes and long plain runs, from a fixed seed.
+std::string RandomText(uint32_t* seed) {
+  static const char* const kPieces[] = {"<",           ">",
+                                        "\"",          "=",
+                                        " ",           "a",
+                                        "b",           "Z",
+                                        "$",           "\n",
+                                        "<!--",        "-->",
+                                        "-",           "\x81",
+                                        "\xe0",        "\xa0",
+                                        "\x9f",        "\xcc",
+                                        "<input ",     "<INPUT NAME=",
+                                        "</TEXTAREA>", "xxxxxxxxxxxxxxxxxxxxxx"};
+  auto next = [seed] {
+    *seed = *seed * 1103515245u + 12345u;
+    return *seed >> 16;
+  };
+  std::string text;
+  size_t pieces = next() % 60;
+  for (size_t i = 0; i < pieces; ++i) text += kPieces[next() % std::size(kPieces)];
+  return text;
+}
+
+TEST(TemplateScanTest, MatchesPlainByteWalk) {
+  DovNUTemplateToOutput renderer;
+  uint32_t seed = 20240601;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = RandomText(&seed);
+    std::string upper = text;
+    ASSERT_EQ(renderer.UpperTags(&upper), kTplOk);
+    ASSERT_EQ(upper, PlainUpperTags(text)) << ::testing::PrintToString(text);
+    for (char c : {'<', '>', '$', '"', '\n'}) {
+      size_t expected = 0;
+      while (expected < text.size() && text[expected] != c) {
+        expected += IsLead(static_cast<unsigned char>(text[expected])) ? 2 : 1;
+      }
+      const char* found = renderer.FindChar(text.data(), text.data() + text.size(), c);
+      size_t position = found == nullptr ? text.size() : static_cast<size_t>(found - text.data());
+      ASSERT_EQ(position, std::min(expected, text.size()))
+          << c << " in " << ::testing::PrintToString(text);
+    }
+  }
 }
 
 // --- Small steps --------------------------------------------------------------------------
