@@ -20,3 +20,15 @@ function(qvo_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
+
+# qvo_add_program(NAME OUTPUT_NAME SOURCES... LIBS ...): a program of an installation, built
+# into build/bin under its installed name (the CGI programs keep their ".exe" names).
+function(qvo_add_program name output_name)
+  cmake_parse_arguments(PROGRAM "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${PROGRAM_SOURCES})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name} SUFFIX ""
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${QVO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${PROGRAM_LIBS})
+endfunction()
