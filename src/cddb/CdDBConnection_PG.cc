@@ -159,22 +159,21 @@ int CdDBConnection_PG::Open(const char* user, const char* password, const char* 
     options += " -c statement_timeout=" + std::to_string(command_timeout * 1000);
   }
   std::string connect_timeout = std::to_string(retry_wait());
+  // Every value outlives the connection attempts below.
   std::vector<const char*> keys;
   std::vector<const char*> values;
-  auto add = [&keys, &values](const char* key, const std::string& value) {
+  auto add = [&keys, &values](const char* key, const char* value) {
     keys.push_back(key);
-    values.push_back(value.c_str());
+    values.push_back(value);
   };
-  add("host", host);
-  if (!port.empty()) add("port", port);
+  add("host", host.c_str());
+  if (!port.empty()) add("port", port.c_str());
   add("dbname", database);
   add("user", user);
-  std::string password_text = password;
-  if (!password_text.empty()) add("password", password_text);
-  if (retry_wait() > 0) add("connect_timeout", connect_timeout);
-  const std::string encoding = "SJIS";
-  add("client_encoding", encoding);
-  add("options", options);
+  if (password[0] != '\0') add("password", password);
+  if (retry_wait() > 0) add("connect_timeout", connect_timeout.c_str());
+  add("client_encoding", "SJIS");
+  add("options", options.c_str());
   keys.push_back(nullptr);
   values.push_back(nullptr);
 

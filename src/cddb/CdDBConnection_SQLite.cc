@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "cddb/CdDBFile.h"
+#include "cddb/CdDBSQLiteLike.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
@@ -132,7 +133,8 @@ int CdDBConnection_SQLite::OpenOnce(const std::string& path, CdDBAccess access) 
     RecordError(code, db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code), kSource, "");
   } else {
     sqlite3_busy_handler(db_, BusyHandler, this);
-    code = Run("PRAGMA journal_mode=WAL");
+    code = CdDBRegisterSjisLike(db_);
+    if (code == SQLITE_OK) code = Run("PRAGMA journal_mode=WAL");
     if (code == SQLITE_OK) code = Run("PRAGMA foreign_keys=ON");
     if (code == SQLITE_OK) code = Begin();
     if (code != SQLITE_OK) RecordError(code, sqlite3_errmsg(db_), kSource, "");
