@@ -254,7 +254,10 @@ class MultipartParser {
   int EndOfInput() const { return reader_.cut_off() ? kCgiErrCutOff : kCgiErrMalformed; }
 
   bool IsBoundary(std::string_view line, bool* last) const {
-    if (line.size() < boundary_.size() || line.compare(0, boundary_.size(), boundary_) != 0) {
+    if (line.size() < boundary_.size()) return false;
+    // The first byte rules out almost every data line without a call.
+    if (!boundary_.empty() &&
+        (line[0] != boundary_[0] || line.compare(0, boundary_.size(), boundary_) != 0)) {
       return false;
     }
     *last = line.compare(boundary_.size(), 2, "--") == 0;

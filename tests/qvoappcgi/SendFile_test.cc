@@ -87,14 +87,24 @@ TEST_F(SendFileTest, UnusableRangesSendTheWholeFile) {
     ASSERT_EQ(SendFile("text/plain", "", path_.c_str(), false, nullptr, false), 0) << range;
     EXPECT_EQ(capture.Finish(), whole) << range;
   }
-  // 70 characters: ignored even though the numbers are fine.
-  std::string padded = "bytes=" + std::string(60, '0') + "1-2";
-  ASSERT_EQ(padded.size(), 69u);
-  padded = "x" + padded;
-  env_.Set("HTTP_RANGE", padded.c_str());
-  StdoutCapture capture;
-  ASSERT_EQ(SendFile("text/plain", "", path_.c_str(), false, nullptr, false), 0);
-  EXPECT_EQ(capture.Finish(), whole);
+}
+
+TEST_F(SendFileTest, RangeHeaderOf65BytesOrMoreIsIgnored) {
+  struct Case {
+    size_t length;
+    bool ranged;
+  };
+  for (const Case& c : {Case{64, true}, Case{65, false}, Case{70, false}}) {
+    // Padding before "=" leaves the range itself valid.
+    std::string range = std::string(c.length - 4, 'b') + "=1-2";
+    env_.Set("HTTP_RANGE", range.c_str());
+    StdoutCapture capture;
+    ASSERT_EQ(SendFile("text/plain", "", path_.c_str(), false, nullptr, false), 0);
+    std::string out = capture.Finish();
+    EXPECT_EQ(out.find("Status: 206") != std::string::npos, c.ranged) << c.length;
+    EXPECT_EQ(out.size(), c.ranged ? out.find("\n\n") + 2 + 2 : out.find("\n\n") + 2 + 1000)
+        << c.length;
+  }
 }
 
 TEST_F(SendFileTest, EmptyFileHasNoContentLength) {
