@@ -49,16 +49,18 @@ for target in decode_request_fuzz template_fuzz; do
   cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
   echo "== $target: ${seconds}s"
   # The targets' scratch files stay inside the build directory.
-  scratch="$(pwd)/$build/tmp"
+  scratch="$(cd "$build" && pwd)/tmp"
   rm -rf "$scratch" && mkdir -p "$scratch"
-  if ! (cd "$build" && TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # A smaller quarantine keeps the memory of a long run flat (use-after-free is still found).
+  if ! (cd "$build" && TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64 \
+        UBSAN_OPTIONS=print_stacktrace=1 \
         "./$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -print_final_stats=1 \
           "corpus/$target" 2>"$target.log"); then
     echo "$target failed; see $build/$target.log" >&2
     tail -n 40 "$build/$target.log" >&2
     status=1
   else
-    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ *DONE)' "$build/$target.log" || true
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+[[:space:]]*DONE)' "$build/$target.log" || true
   fi
 done
 exit $status
