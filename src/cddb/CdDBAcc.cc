@@ -1,0 +1,385 @@
+#include "cddb/CdDBAcc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+#include "cddb/CdDBEscape.h"
+#include "cddb/CdDBStatus.h"
+
+namespace {
+
+constexpr int kMaxKind = 31;
+
+// Runs f, turning an allocation failure into a status.
+template <typename F>
+int Guarded(F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return kCdDBErrNoMemory;
+  }
+}
+
+bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
+
+bool IsIdList(const char* assign_ids) { return strchr(assign_ids, ',') != nullptr; }
+
+// One entry of an id list: exactly a quote, an id that may stand in SQL as it is, a quote.
+int CheckQuotedId(const char* entry, size_t length) {
+  if (length < 2 || entry[0] != '\'' || entry[length - 1] != '\'') return kCdDBErrIdUnsafe;
+  std::string id(entry + 1, length - 2);
+  return CdDBCheckId(id.c_str());
+}
+
+// The list is cut at each "," byte: neither "," nor "'" can be the second byte of a
+// Shift_JIS character, so no character is split and no quote is hidden.
+int CheckAssignIds(const char* assign_ids) {
+  if (IsEmptyText(assign_ids)) return kCdDBOk;
+  if (!IsIdList(assign_ids)) return CdDBCheckId(assign_ids);
+  const char* entry = assign_ids;
+  for (;;) {
+    const char* comma = strchr(entry, ',');
+    size_t length = comma == nullptr ? strlen(entry) : static_cast<size_t>(comma - entry);
+    int rc = CheckQuotedId(entry, length);
+    if (rc != 0) return rc;
+    if (comma == nullptr) return kCdDBOk;
+    entry = comma + 1;
+  }
+}
+
+int CheckObjectId(const char* object_id) {
+  return IsEmptyText(object_id) ? kCdDBOk : CdDBCheckId(object_id);
+}
+
+// The rows whose kind, as 0 to 15, does not yet have the bit in the state the change asks
+// for; null for a change that is not one bit set or cleared.
+const char* BitFilter(int change) {
+  switch (change) {
+    case 1:
+      return "ACCKIND IN(0,2,4,6,8,10,12,14)";
+    case -1:
+      return "ACCKIND IN(1,3,5,7,9,11,13,15)";
+    case 2:
+      return "ACCKIND IN(0,1,4,5,8,9,12,13)";
+    case -2:
+      return "ACCKIND IN(2,3,6,7,10,11,14,15)";
+    case 4:
+      return "ACCKIND IN(0,1,2,3,8,9,10,11)";
+    case -4:
+      return "ACCKIND IN(4,5,6,7,12,13,14,15)";
+    case 8:
+      return "ACCKIND<8";
+    case -8:
+      return "ACCKIND>7";
+    default:
+      return nullptr;
+  }
+}
+
+int SelectWith(CdDB* db, CdDBConnection* connection, const std::string& sql) {
+  db->ClearParams();
+  db->SetSQL(sql.c_str());
+  return db->Select(connection, 0, 0);
+}
+
+// The kind of row 1 of an aggregated select: *found is false when there is no row or its
+// kind is NULL.
+int FirstKind(const CdDB& db, bool* found, int* kind) {
+  *found = false;
+  if (db.GetRowCount() < 1) return kCdDBOk;
+  const char* value = nullptr;
+  int rc = db.GetValueByName(1, "ACCKIND", &value);
+  if (rc < 0) return rc;
+  if (rc == 0) return kCdDBErrNoColumn;
+  if (IsEmptyText(value)) return kCdDBOk;
+  *found = true;
+  *kind = atoi(value);
+  return kCdDBOk;
+}
+
+// Adds each fetched ID that no earlier table listed, with its kind, when that kind is at
+// least min_kind. An ID below the minimum still counts as listed, so that a lower-priority
+// table cannot grant what a higher one withholds.
+int AddNewIds(const CdDB& db, int min_kind, std::unordered_set<std::string>* seen, NUNVList* out) {
+  int id_column = db.GetColumnIndex("ID");
+  if (id_column < 0) return id_column;
+  int kind_column = db.GetColumnIndex("ACCKIND");
+  if (kind_column < 0) return kind_column;
+  for (int row = 1; row <= db.GetRowCount(); ++row) {
+    const char* id = nullptr;
+    const char* kind = nullptr;
+    int rc = db.GetValue(row, id_column, &id);
+    if (rc != 0) return rc;
+    rc = db.GetValue(row, kind_column, &kind);
+    if (rc != 0) return rc;
+    if (!seen->insert(id).second || atoi(kind) < min_kind) continue;
+    if (out->AddString(id, kind) != 0) return kCdDBErrNoMemory;
+  }
+  return kCdDBOk;
+}
+
+}  // namespace
+
+CdDBAcc::CdDBAcc(const char* prefix, const CdDBDialect& dialect) : CdDB(prefix, dialect) {}
+
+CdDBAcc::~CdDBAcc() = default;
+
+int CdDBAcc::BuildAccessWhere(int min_kind, const char* object_id, const char* assign_ids,
+                              bool with_keyword, std::string* where) const {
+  if (where == nullptr) return kCdDBErrArgument;
+  where->clear();
+  int rc = CheckObjectId(object_id);
+  if (rc != 0) return rc;
+  rc = CheckAssignIds(assign_ids);
+  if (rc != 0) return rc;
+  bool has_object = !IsEmptyText(object_id);
+  bool has_assign = !IsEmptyText(assign_ids);
+  if (min_kind <= 0 && !has_object && !has_assign) return kCdDBOk;
+  rc = Guarded([&] {
+    if (with_keyword) *where += " WHERE ";
+    const char* joint = "";
+    if (min_kind > 0) {
+      *where += "ACCKIND>=" + std::to_string(min_kind);
+      joint = " AND ";
+    }
+    if (has_object) {
+      *where += joint;
+      *where += "ID='";
+      *where += object_id;
+      *where += '\'';
+      joint = " AND ";
+    }
+    if (has_assign) {
+      *where += joint;
+      if (IsIdList(assign_ids)) {
+        *where += "ASSIGN_ID IN(";
+        *where += assign_ids;
+        *where += ')';
+      } else {
+        *where += "ASSIGN_ID='";
+        *where += assign_ids;
+        *where += '\'';
+      }
+    }
+    return kCdDBOk;
+  });
+  if (rc != 0) where->clear();
+  return rc;
+}
+
+int CdDBAcc::SelectAccess(CdDBConnection* connection, const char* table, int min_kind,
+                          const char* assign_ids, const char* object_id, bool aggregate) {
+  SetTableName(table);
+  FreeRows();
+  if (connection == nullptr || IsEmptyText(table)) return kCdDBErrArgument;
+  return Guarded([&] {
+    std::string where;
+    int rc = BuildAccessWhere(min_kind, object_id, assign_ids, true, &where);
+    if (rc != 0) return rc;
+    bool has_object = !IsEmptyText(object_id);
+    std::string sql;
+    if (aggregate && has_object) {
+      sql = "SELECT ID,MAX(ACCKIND) AS ACCKIND FROM ";
+    } else if (aggregate) {
+      sql = "SELECT MAX(ACCKIND) AS ACCKIND FROM ";
+    } else {
+      sql = "SELECT * FROM ";
+    }
+    sql += GetTableName() + where;
+    if (aggregate && has_object) sql += " GROUP BY ID";
+    if (has_object) sql += " ORDER BY ID";
+    return SelectWith(this, connection, sql);
+  });
+}
+
+int CdDBAcc::SelectAccessById(CdDBConnection* connection, const char* table, int min_kind,
+                              const char* assign_ids, bool aggregate) {
+  SetTableName(table);
+  FreeRows();
+  if (connection == nullptr || IsEmptyText(table)) return kCdDBErrArgument;
+  return Guarded([&] {
+    std::string where;
+    int rc = BuildAccessWhere(min_kind, nullptr, assign_ids, true, &where);
+    if (rc != 0) return rc;
+    std::string sql = aggregate ? "SELECT ID,MAX(ACCKIND) AS ACCKIND FROM " : "SELECT * FROM ";
+    sql += GetTableName() + where;
+    if (aggregate) sql += " GROUP BY ID";
+    sql += " ORDER BY ID";
+    return SelectWith(this, connection, sql);
+  });
+}
+
+int CdDBAcc::AddAccess(CdDBConnection* connection, const char* table, int kind,
+                       const char* assign_id, const char* object_id) {
+  SetTableName(table);
+  if (connection == nullptr || IsEmptyText(table) || kind < 0 || kind > kMaxKind) {
+    return kCdDBErrArgument;
+  }
+  int rc = CheckObjectId(object_id);
+  if (rc != 0) return rc;
+  // A single id: a list is refused here by its quotes.
+  rc = IsEmptyText(assign_id) ? kCdDBOk : CdDBCheckId(assign_id);
+  if (rc != 0) return rc;
+  ClearValues();
+  rc = SetValue("ACCKIND", std::to_string(kind).c_str());
+  if (rc != 0) return rc;
+  if (!IsEmptyText(object_id)) {
+    rc = SetStrValue("ID", object_id);
+    if (rc != 0) return rc;
+  }
+  if (!IsEmptyText(assign_id)) {
+    rc = SetStrValue("ASSIGN_ID", assign_id);
+    if (rc != 0) return rc;
+  }
+  return Insert(connection, nullptr, nullptr);
+}
+
+int CdDBAcc::SetAccessKind(CdDBConnection* connection, const char* table, int kind,
+                           const char* assign_ids, const char* object_id) {
+  SetTableName(table);
+  if (connection == nullptr || IsEmptyText(table) || kind < 0 || kind > kMaxKind) {
+    return kCdDBErrArgument;
+  }
+  return Guarded([&] {
+    std::string where;
+    int rc = BuildAccessWhere(0, object_id, assign_ids, false, &where);
+    if (rc != 0) return rc;
+    ClearValues();
+    rc = SetValue("ACCKIND", std::to_string(kind).c_str());
+    if (rc != 0) return rc;
+    return Update(connection, where.c_str());
+  });
+}
+
+int CdDBAcc::ChangeAccessBit(CdDBConnection* connection, const char* table, int change,
+                             const char* assign_ids, const char* object_id) {
+  SetTableName(table);
+  const char* filter = BitFilter(change);
+  if (connection == nullptr || IsEmptyText(table) || filter == nullptr) return kCdDBErrArgument;
+  return Guarded([&] {
+    std::string where;
+    int rc = BuildAccessWhere(0, object_id, assign_ids, false, &where);
+    if (rc != 0) return rc;
+    // Without object and assign ids the filter stands alone: a leading "and" is no SQL.
+    if (!where.empty()) where += "and ";
+    where += filter;
+    char assignment[32];
+    snprintf(assignment, sizeof(assignment), "ACCKIND%+d", change);
+    ClearValues();
+    rc = SetValue("ACCKIND", assignment);
+    if (rc != 0) return rc;
+    return Update(connection, where.c_str());
+  });
+}
+
+int CdDBAcc::RemoveAccess(CdDBConnection* connection, const char* table, const char* assign_ids,
+                          const char* object_id) {
+  SetTableName(table);
+  if (connection == nullptr || IsEmptyText(table)) return kCdDBErrArgument;
+  return Guarded([&] {
+    std::string where;
+    int rc = BuildAccessWhere(0, object_id, assign_ids, false, &where);
+    if (rc != 0) return rc;
+    return Delete(connection, where.c_str());
+  });
+}
+
+int CdDBAcc::GetAccessKind(CdDBConnection* connection, const char* user_table,
+                           const char* group_table, const char* all_table, const char* object_id,
+                           const char* user_id, const char* group_ids) {
+  if (connection == nullptr || IsEmptyText(user_table) || IsEmptyText(group_table) ||
+      IsEmptyText(all_table) || IsEmptyText(user_id)) {
+    return kCdDBErrArgument;
+  }
+  int rc = CheckObjectId(object_id);
+  if (rc != 0) return rc;
+  rc = CheckAssignIds(user_id);
+  if (rc != 0) return rc;
+  rc = CheckAssignIds(group_ids);
+  if (rc != 0) return rc;
+  bool found = false;
+  int kind = 0;
+  rc = SelectAccess(connection, user_table, 0, user_id, object_id, true);
+  if (rc != 0) return rc;
+  rc = FirstKind(*this, &found, &kind);
+  if (rc != 0) return rc;
+  if (found) return kind;
+  // Without group ids the select would take the rows of every group.
+  if (!IsEmptyText(group_ids)) {
+    rc = SelectAccess(connection, group_table, 0, group_ids, object_id, true);
+    if (rc != 0) return rc;
+    rc = FirstKind(*this, &found, &kind);
+    if (rc != 0) return rc;
+    if (found) return kind;
+  }
+  rc = SelectAccess(connection, all_table, 0, nullptr, object_id, true);
+  if (rc != 0) return rc;
+  rc = FirstKind(*this, &found, &kind);
+  if (rc != 0) return rc;
+  return found ? kind : 0;
+}
+
+int CdDBAcc::CollectAccess(CdDBConnection* connection, const char* user_table,
+                           const char* group_table, const char* all_table, const char* user_id,
+                           const char* group_ids, NUNVList* out, int min_kind) {
+  if (out == nullptr) return kCdDBErrArgument;
+  if (out->Reset() != 0) return kCdDBErrNoMemory;
+  if (connection == nullptr || IsEmptyText(user_table) || IsEmptyText(group_table) ||
+      IsEmptyText(all_table) || IsEmptyText(user_id)) {
+    return kCdDBErrArgument;
+  }
+  int rc = CheckAssignIds(user_id);
+  if (rc != 0) return rc;
+  rc = CheckAssignIds(group_ids);
+  if (rc != 0) return rc;
+  rc = Guarded([&] {
+    std::unordered_set<std::string> seen;
+    int rc = SelectAccessById(connection, user_table, 0, user_id, true);
+    if (rc != 0) return rc;
+    rc = AddNewIds(*this, min_kind, &seen, out);
+    if (rc != 0) return rc;
+    // Without group ids the select would take the rows of every group.
+    if (!IsEmptyText(group_ids)) {
+      rc = SelectAccessById(connection, group_table, 0, group_ids, true);
+      if (rc != 0) return rc;
+      rc = AddNewIds(*this, min_kind, &seen, out);
+      if (rc != 0) return rc;
+    }
+    rc = SelectAccessById(connection, all_table, 0, nullptr, true);
+    if (rc != 0) return rc;
+    return AddNewIds(*this, min_kind, &seen, out);
+  });
+  if (rc != 0) static_cast<void>(out->Reset());
+  return rc;
+}
+
+int CdDBAcc::AccessibleIds(CdDBConnection* connection, const char* user_table,
+                           const char* group_table, const char* all_table, const char* user_id,
+                           const char* group_ids, std::string* ids, int min_kind) {
+  if (ids == nullptr) return kCdDBErrArgument;
+  ids->clear();
+  int rc = Guarded([&] {
+    NUNVList kinds;
+    int rc = CollectAccess(connection, user_table, group_table, all_table, user_id, group_ids,
+                           &kinds, min_kind);
+    if (rc != 0) return rc;
+    for (int i = 0; i < kinds.Count(); ++i) {
+      const char* id = nullptr;
+      static_cast<void>(kinds.GetName(i, &id));
+      // The list goes into SQL text as it is: the ids read from the tables pass the same
+      // checks as those given by a caller.
+      rc = CdDBCheckId(id);
+      if (rc != 0) return rc;
+      if (i > 0) *ids += ',';
+      *ids += '\'';
+      *ids += id;
+      *ids += '\'';
+    }
+    return kCdDBOk;
+  });
+  if (rc != 0) ids->clear();
+  return rc;
+}
