@@ -2,8 +2,11 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_SECONDS ?= 60
+# The database tests run against SQLite and against a throwaway PostgreSQL server.
+WITH_PG = scripts/with-postgres.sh
 
-.PHONY: deps build build-asan test unit-test asan-test tidy format bench clean
+.PHONY: deps build build-asan test unit-test asan-test tidy fuzz format bench clean
 
 deps:
 	scripts/install-deps.sh
@@ -17,23 +20,27 @@ build-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 unit-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ../$(WITH_PG) ctest --output-on-failure -j $(JOBS)
 
 # Any sanitizer report aborts the test binary, so it fails the run.
 asan-test: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ../$(WITH_PG) ctest --output-on-failure -j $(JOBS)
 
-test: unit-test asan-test tidy
+fuzz: deps
+	scripts/run-fuzzers.sh $(FUZZ_SECONDS)
+
+test: unit-test asan-test tidy fuzz
 
 tidy: build
 	scripts/check-style.sh $(BUILD)
 
 format:
-	find src tests bench -name '*.h' -o -name '*.cc' | xargs clang-format -i
+	git ls-files '*.h' '*.cc' | xargs clang-format -i
 
 bench: build
-	scripts/run-benchmarks.sh $(BUILD)
+	$(WITH_PG) scripts/run-benchmarks.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
