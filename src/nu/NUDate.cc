@@ -43,14 +43,20 @@ void CivilFromDays(long days, long* year, int* month, int* day) {
   *year = year_of_era + era * 400 + (*month <= 2 ? 1 : 0);
 }
 
-// Checks a YYYYMMDD text and moves it by `days`; the result fields through the outputs.
-int MoveDate(const char* date, int days, long* year, int* month, int* day) {
+struct CivilDate {
+  long year = 0;
+  int month = 0;
+  int day = 0;
+};
+
+// Checks a YYYYMMDD text and moves it by `days`.
+int MoveDate(const char* date, int days, CivilDate* moved) {
   if (date == nullptr) return -99;
   if (strnlen(date, 8) < 8) return -1;
   if (!IsDigits(std::string(date, 8).c_str())) return -2;
   if (CheckDate(date) != 0) return -3;
-  long moved = DaysFromCivil(DateYear(date), DateMonth(date), DateDay(date)) + days;
-  CivilFromDays(moved, year, month, day);
+  long day_number = DaysFromCivil(DateYear(date), DateMonth(date), DateDay(date)) + days;
+  CivilFromDays(day_number, &moved->year, &moved->month, &moved->day);
   return 0;
 }
 
@@ -123,24 +129,20 @@ int CheckTime(const char* hhmm) {
 int AddDays(const char* date, int days, NUString* out, int* weekday) {
   if (out == nullptr) return kNUErrArgument;
   out->Clear();
-  long year = 0;
-  int month = 0;
-  int day = 0;
-  int rc = MoveDate(date, days, &year, &month, &day);
+  CivilDate moved;
+  int rc = MoveDate(date, days, &moved);
   if (rc != 0) return rc;
-  if (weekday != nullptr) *weekday = Weekday(static_cast<int>(year), month, day);
-  return out->Format("%ld", year * 10000 + static_cast<long>(month) * 100 + day);
+  if (weekday != nullptr) *weekday = Weekday(static_cast<int>(moved.year), moved.month, moved.day);
+  return out->Format("%ld", moved.year * 10000 + static_cast<long>(moved.month) * 100 + moved.day);
 }
 
 int ShiftDate(const char* date, int days, NUString* out) {
   if (out == nullptr) return kNUErrArgument;
   out->Clear();
-  long year = 0;
-  int month = 0;
-  int day = 0;
-  int rc = MoveDate(date, days, &year, &month, &day);
+  CivilDate moved;
+  int rc = MoveDate(date, days, &moved);
   if (rc != 0) return rc;
-  return out->Format("%04ld%02d%02d", year, month, day);
+  return out->Format("%04ld%02d%02d", moved.year, moved.month, moved.day);
 }
 
 int Today(NUString* out, bool local) { return FormatTime(out, local, false); }
