@@ -70,6 +70,8 @@ std::string ConnectionMessage(const PGconn* conn) {
   return message;
 }
 
+void IgnoreNotice(void* /*arg*/, const char* /*message*/) {}
+
 void SleepSeconds(int seconds) {
   if (seconds > 0) sleep(static_cast<unsigned>(seconds));
 }
@@ -79,7 +81,7 @@ void SleepSeconds(int seconds) {
 CdDBConnection_PG::CdDBConnection_PG(const CdDBConnectionSettings& settings)
     : CdDBConnection(settings) {}
 
-CdDBConnection_PG::~CdDBConnection_PG() { static_cast<void>(Close()); }
+CdDBConnection_PG::~CdDBConnection_PG() { static_cast<void>(CdDBConnection_PG::Close()); }
 
 bool CdDBConnection_PG::IsOpen() const {
   return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
@@ -181,6 +183,9 @@ int CdDBConnection_PG::Open(const char* user, const char* password, const char* 
   for (int attempt = 0; attempt < retry_count(); ++attempt) {
     conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
     if (conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK) {
+      // Notices (DROP ... IF EXISTS of a missing table) are no failure: stderr is no place
+      // for them in a CGI program.
+      PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
       int rc = Begin();
       if (rc == 0) return kCdDBOk;
       PQfinish(conn_);
@@ -220,19 +225,68 @@ int CdDBConnection_PG::Close() {
   return rc == 0 ? kCdDBOk : kCdDBErrClose;
 }
 
+int CdDBConnection_PG::Pipeline(const std::vector<const char*>& commands, const char* sql,
+                                int n_params, const char* const* values, const int* lengths,
+                                const int* formats, pg_result** result) {
+  *result = nullptr;
+  if (PQenterPipelineMode(conn_) != 1) return FailResult(nullptr);
+  bool sent = true;
+  for (const char* command : commands) {
+    sent = sent && PQsendQueryParams(conn_, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  }
+  sent = sent && PQsendQueryParams(conn_, sql, n_params, nullptr, values, lengths, formats, 0) == 1;
+  sent = sent && PQpipelineSync(conn_) == 1;
+  int rc = sent ? kCdDBOk : FailResult(nullptr);
+  for (size_t i = 0; sent && i <= commands.size(); ++i) {
+    ResultPtr query(PQgetResult(conn_));
+    if (query == nullptr) {
+      if (rc == 0) rc = FailResult(nullptr);
+      break;
+    }
+    // The results of each query end with a null.
+    for (PGresult* rest = PQgetResult(conn_); rest != nullptr; rest = PQgetResult(conn_)) {
+      PQclear(rest);
+    }
+    if (rc != 0) continue;
+    if (i < commands.size()) {
+      if (PQresultStatus(query.get()) != PGRES_COMMAND_OK) rc = FailResult(query.get());
+    } else {
+      *result = query.release();
+    }
+  }
+  // The sync point's result, then back to one query at a time.
+  if (sent) PQclear(PQgetResult(conn_));
+  if (PQexitPipelineMode(conn_) != 1 && rc == 0) rc = FailResult(nullptr);
+  if (rc != 0) {
+    PQclear(*result);
+    *result = nullptr;
+  }
+  return rc;
+}
+
 int CdDBConnection_PG::RunStatement(const char* sql, bool script, int n_params,
                                     const char* const* values, const int* lengths,
                                     const int* formats) {
   // A failed statement would abort the whole transaction; rolling back to the savepoint
   // taken just before it undoes only the statement. One savepoint is kept at a time.
-  int rc = Command(savepoint_set_ ? "RELEASE SAVEPOINT qvo_stmt; SAVEPOINT qvo_stmt"
-                                  : "SAVEPOINT qvo_stmt");
+  std::vector<const char*> savepoint;
+  if (savepoint_set_) savepoint.push_back("RELEASE SAVEPOINT qvo_stmt");
+  savepoint.push_back("SAVEPOINT qvo_stmt");
+  ResultPtr result;
+  int rc = kCdDBOk;
+  if (script) {
+    // A script may hold several statements: only the simple protocol takes them.
+    for (size_t i = 0; rc == 0 && i < savepoint.size(); ++i) rc = Command(savepoint[i]);
+    if (rc == 0) result.reset(PQexec(conn_, sql));
+  } else {
+    // The savepoint travels with the statement, in one round trip; PQsendQueryParams takes
+    // exactly one statement, as SQLite's prepare does.
+    PGresult* statement = nullptr;
+    rc = Pipeline(savepoint, sql, n_params, values, lengths, formats, &statement);
+    result.reset(statement);
+  }
   if (rc != 0) return rc;
   savepoint_set_ = true;
-  // PQexecParams runs exactly one statement, as SQLite's prepare does; a script may hold many.
-  ResultPtr result(script
-                       ? PQexec(conn_, sql)
-                       : PQexecParams(conn_, sql, n_params, nullptr, values, lengths, formats, 0));
   ExecStatusType status = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
   if (status == PGRES_TUPLES_OK) {
     result_ = result.release();

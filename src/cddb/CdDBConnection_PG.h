@@ -2,6 +2,7 @@
 #define QVO_CDDB_CDDBCONNECTION_PG_H_
 
 #include <string>
+#include <vector>
 
 #include "cddb/CdDBConnection.h"
 
@@ -61,6 +62,12 @@ class CdDBConnection_PG : public CdDBConnection {
   // savepoint; a result set becomes the current one.
   int RunStatement(const char* sql, bool script, int n_params, const char* const* values,
                    const int* lengths, const int* formats);
+  // Sends the commands and then the statement in one round trip (pipeline mode). 0 and the
+  // statement's result (owned by the caller; it may be a failure), or the status of a failed
+  // command or of the connection (and no result).
+  int Pipeline(const std::vector<const char*>& commands, const char* sql, int n_params,
+               const char* const* values, const int* lengths, const int* formats,
+               pg_result** result);
   bool CurrentRow(int column) const;
   void FinishRecordset();
 

@@ -39,7 +39,9 @@ bool OnlyBlanksAndSemicolons(const char* text) {
 CdDBConnection_SQLite::CdDBConnection_SQLite(const CdDBConnectionSettings& settings)
     : CdDBConnection(settings) {}
 
-CdDBConnection_SQLite::~CdDBConnection_SQLite() { static_cast<void>(Close()); }
+CdDBConnection_SQLite::~CdDBConnection_SQLite() {
+  static_cast<void>(CdDBConnection_SQLite::Close());
+}
 
 int CdDBConnection_SQLite::MapError(int code) const {
   switch (code) {

@@ -72,12 +72,11 @@ TEST_P(CdDBDialectBackendTest, LikePatternsMatchTheirSpecialCharactersLiterally)
   const CdDBDialect& dialect = conn_->Dialect();
   std::string table = Table("T");
   CreateTable(table, "NAME varchar(20)");
-  for (const char* name : {"50%", "500", "a_b", "axb", "c\\d", "cd", "\x83\x5C%",
-                           "\x83\x5C"
-                           "x"}) {
-    std::string literal;
-    CdDBEscape(dialect, name, &literal);
-    Exec("INSERT INTO " + table + " VALUES ('" + literal + "')");
+  for (const char* name : {"50%", "500", "a_b", "axb", "c\\d", "cd", "\x83\x5C%", "\x83\x5Cx"}) {
+    std::string sql = "INSERT INTO " + table + " VALUES ('";
+    CdDBEscape(dialect, name, &sql);
+    sql += "')";
+    Exec(sql);
   }
   for (const char* search : {"50%", "a_b", "c\\d", "\x83\x5C%"}) {
     std::string sql = "SELECT COUNT(*) FROM " + table + " WHERE NAME like '%";
