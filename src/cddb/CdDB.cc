@@ -273,7 +273,8 @@ int CdDB::Count(CdDBConnection* connection) {
   return rc;
 }
 
-int CdDB::ReadRows(CdDBConnection* connection, int first_row, int last_row, bool* page_end) {
+int CdDB::ReadRows(CdDBConnection* connection, int skip, int page_size, int* passed,
+                   bool* page_end) {
   int columns = connection->GetFieldCount();
   header_ = std::make_unique<NUNVList>(columns);
   for (int column = 0; column < columns; ++column) {
@@ -282,12 +283,16 @@ int CdDB::ReadRows(CdDBConnection* connection, int first_row, int last_row, bool
     if (rc != 0) return rc;
     if (header_->AddString(name, name) != 0) return kCdDBErrNoMemory;
   }
-  bool paging = first_row >= 1 && first_row <= last_row;
-  size_t page_size = paging ? static_cast<size_t>(last_row - first_row + 1) : 0;
-  if (paging) rows_.reserve(page_size);
+  // The rows before the page are passed without reading their values.
+  *passed = 0;
+  for (; *passed < skip && !connection->IsEOF(); ++*passed) {
+    int rc = connection->MoveNext();
+    if (rc != 0) return rc;
+  }
+  if (page_size > 0) rows_.reserve(static_cast<size_t>(page_size));
   *page_end = false;
   while (!connection->IsEOF()) {
-    if (paging && rows_.size() == page_size) {
+    if (page_size > 0 && static_cast<int>(rows_.size()) == page_size) {
       *page_end = true;
       break;
     }
@@ -302,6 +307,7 @@ int CdDB::ReadRows(CdDBConnection* connection, int first_row, int last_row, bool
       if (rc != 0) return kCdDBErrNoMemory;
     }
     rows_.push_back(std::move(row));
+    ++*passed;
     int rc = connection->MoveNext();
     if (rc != 0) return rc;
   }
@@ -316,30 +322,31 @@ int CdDB::Select(CdDBConnection* connection, int first_row, int last_row) {
     std::string sql;
     int rc = BuildSelect(&sql);
     if (rc != 0) return rc;
-    // The database skips the rows before the page; one row more tells whether more follow.
-    if (paging) dialect_.AppendPaging(first_row - 1, last_row - first_row + 2, &sql);
+    // Where the database skips the rows before the page, one row more than the page tells
+    // whether more follow; elsewhere the rows are passed here.
+    bool skipped_by_database =
+        paging && dialect_.AppendPaging(first_row - 1, last_row - first_row + 2, &sql);
     rc = connection->Execute(sql.c_str(), bound_text_.empty() ? nullptr : bound_text_.c_str(),
                              nullptr, nullptr, 0);
     if (rc != 0) {
       if (rc == kCdDBErrTimeout || rc == kCdDBErrDeadlock) SetLastDBError(rc);
       return rc;
     }
+    int skip = paging && !skipped_by_database ? first_row - 1 : 0;
+    int page_size = paging ? last_row - first_row + 1 : 0;
+    int passed = 0;
     bool page_end = false;
-    rc = ReadRows(connection, first_row, last_row, &page_end);
+    rc = ReadRows(connection, skip, page_size, &passed, &page_end);
     static_cast<void>(connection->CloseRecordset());
     if (rc != 0) return rc;
-    int read = static_cast<int>(rows_.size());
-    if (!paging) {
-      first_held_ = 1;
-      fetched_rows_ = total_rows_ = read;
+    first_held_ = paging ? first_row : 1;
+    if (skipped_by_database) passed += first_row - 1;
+    // Rows skipped by the database are not known to exist when none came after them.
+    bool size_unknown = skipped_by_database && rows_.empty() && first_row > 1;
+    if (!page_end && !size_unknown) {
+      fetched_rows_ = total_rows_ = passed;
       return kCdDBOk;
     }
-    first_held_ = first_row;
-    if (read > 0 && !page_end) {
-      fetched_rows_ = total_rows_ = first_row - 1 + read;
-      return kCdDBOk;
-    }
-    if (read == 0 && first_row == 1) return kCdDBOk;
     // A full page, or a page beyond the end: the size of the result needs a count.
     int count = Count(connection);
     if (count < 0) return count;

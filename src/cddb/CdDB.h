@@ -138,7 +138,10 @@ class CdDB : public NUQueryResult {
  private:
   // The held list of a row; null for an entry before the page.
   const NUNVList* RowList(int row) const;
-  int ReadRows(CdDBConnection* connection, int first_row, int last_row, bool* page_end);
+  // Reads the names and the rows of the current result: passes `skip` rows unread, then
+  // reads at most page_size rows (all when 0). *passed counts the rows passed and read;
+  // *page_end tells that a row followed the page.
+  int ReadRows(CdDBConnection* connection, int skip, int page_size, int* passed, bool* page_end);
   int SortRange(const std::vector<CdDBSortKey>& keys, size_t key, size_t begin, size_t end);
   size_t FindRun(const CdDBSortKey& key, size_t begin, size_t end) const;
   int ExecuteWrite(CdDBConnection* connection, const std::string& sql, const char* binary_path,

@@ -76,8 +76,10 @@ class CdDBDialect {
   // so that escaping must double it (SQL Server).
   virtual bool BackslashContinuesLine() const = 0;
 
-  // Appends to a SELECT the clause that skips `offset` rows and returns at most `count`.
-  virtual void AppendPaging(int offset, int count, std::string* sql) const = 0;
+  // Appends to a SELECT the clause that skips `offset` rows and returns at most `count`, and
+  // answers true. False, with nothing appended, where the database skips rows more slowly than
+  // the caller can step past them: the caller then skips the rows itself.
+  virtual bool AppendPaging(int offset, int count, std::string* sql) const = 0;
 
   // Answers whether the backend's error code and message, as the connection recorded them,
   // are the error of that kind.

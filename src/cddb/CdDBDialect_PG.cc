@@ -61,8 +61,10 @@ class PGDialect : public CdDBDialect {
 
   bool BackslashContinuesLine() const override { return false; }
 
-  void AppendPaging(int offset, int count, std::string* sql) const override {
+  // The server skips the rows: they never travel to the client.
+  bool AppendPaging(int offset, int count, std::string* sql) const override {
     *sql += " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(offset);
+    return true;
   }
 
   bool IsError(CdDBErrorKind kind, int code, const char* /*message*/) const override {

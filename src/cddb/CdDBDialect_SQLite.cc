@@ -66,8 +66,12 @@ class SQLiteDialect : public CdDBDialect {
 
   bool BackslashContinuesLine() const override { return false; }
 
-  void AppendPaging(int offset, int count, std::string* sql) const override {
-    *sql += " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(offset);
+  // With a LIMIT, SQLite sorts into a B-tree that keeps LIMIT + OFFSET rows, which for a deep
+  // page is several times slower than a plain sort read past the skipped rows.
+  bool AppendPaging(int offset, int count, std::string* sql) const override {
+    if (offset > 0) return false;
+    *sql += " LIMIT " + std::to_string(count);
+    return true;
   }
 
   bool IsError(CdDBErrorKind kind, int code, const char* message) const override {

@@ -104,9 +104,16 @@ TEST_P(CdDBDialectBackendTest, FunctionsHintsAndLocksRun) {
   dialect.KeyLockStatement("it's a key", &key_lock);
   EXPECT_EQ(key_lock.empty(), !IsPg());
   if (!key_lock.empty()) Exec(key_lock);
-  std::string paged = "SELECT ID FROM " + table;
-  dialect.AppendPaging(0, 1, &paged);
+  Exec("INSERT INTO " + table + " VALUES ('2',NULL,NULL)");
+  std::string paged = "SELECT ID FROM " + table + " ORDER BY ID";
+  ASSERT_TRUE(dialect.AppendPaging(0, 1, &paged));
   EXPECT_EQ(QueryOne(paged), "1");
+  paged = "SELECT ID FROM " + table + " ORDER BY ID";
+  if (dialect.AppendPaging(1, 1, &paged)) {
+    EXPECT_EQ(QueryOne(paged), "2");
+  } else {
+    EXPECT_EQ(paged, "SELECT ID FROM " + table + " ORDER BY ID");
+  }
 }
 
 CDDB_INSTANTIATE_BACKENDS(CdDBDialectBackendTest);

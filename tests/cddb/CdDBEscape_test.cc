@@ -41,8 +41,8 @@ class LineContinuationDialect : public CdDBDialect {
   char LikeEscapeChar() const override { return '\0'; }
   const char* LikeEscapeClause() const override { return ""; }
   bool BackslashContinuesLine() const override { return true; }
-  void AppendPaging(int offset, int count, std::string* sql) const override {
-    base_.AppendPaging(offset, count, sql);
+  bool AppendPaging(int offset, int count, std::string* sql) const override {
+    return base_.AppendPaging(offset, count, sql);
   }
   bool IsError(CdDBErrorKind kind, int code, const char* message) const override {
     return base_.IsError(kind, code, message);
