@@ -272,12 +272,20 @@ int CdDBConnection_SQLite::ExecuteScript(const char* sql) {
     return kCdDBErrStatement;
   }
   int code = in_transaction_ ? SQLITE_OK : Begin();
-  if (code == SQLITE_OK) code = Run(sql);
+  if (code != SQLITE_OK) return Fail(code);
+  // A failing statement undoes the whole script, not only itself.
+  code = Run("SAVEPOINT qvo_script");
+  if (code != SQLITE_OK) return Fail(code);
+  code = Run(sql);
   if (code != SQLITE_OK) {
     int rc = Fail(code);
     if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
+    // A failure that ended the transaction took the savepoint with it.
+    if (in_transaction_) static_cast<void>(Run("ROLLBACK TO qvo_script; RELEASE qvo_script"));
     return rc;
   }
+  code = Run("RELEASE qvo_script");
+  if (code != SQLITE_OK) return Fail(code);
   set_records_affected(0);
   TraceEnd();
   return kCdDBOk;

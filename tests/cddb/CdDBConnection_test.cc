@@ -294,6 +294,9 @@ TEST_P(CdDBConnectionTest, ScriptFilesRunInTheTransaction) {
   EXPECT_EQ(conn_->ExecuteScriptFile(dir_.File("missing.sql").c_str()), kCdDBErrOpenFile);
   qvotest::WriteFile(script, "CREATE TABLE " + Table("S1") + " (A varchar(3));\nSELEC 1;\n");
   EXPECT_EQ(conn_->ExecuteScriptFile(script.c_str()), kCdDBErrSyntax);
+  // The failed script left nothing behind, and the transaction goes on.
+  Exec("CREATE TABLE " + Table("S1") + " (A varchar(3))");
+  ASSERT_EQ(conn_->Commit(), 0);
 }
 
 TEST_P(CdDBConnectionTest, LockWaitsEndInATimeOutOrAVictim) {
