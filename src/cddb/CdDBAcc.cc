@@ -27,27 +27,8 @@ bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; 
 
 bool IsIdList(const char* assign_ids) { return strchr(assign_ids, ',') != nullptr; }
 
-// One entry of an id list: exactly a quote, an id that may stand in SQL as it is, a quote.
-int CheckQuotedId(const char* entry, size_t length) {
-  if (length < 2 || entry[0] != '\'' || entry[length - 1] != '\'') return kCdDBErrIdUnsafe;
-  std::string id(entry + 1, length - 2);
-  return CdDBCheckId(id.c_str());
-}
-
-// The list is cut at each "," byte: neither "," nor "'" can be the second byte of a
-// Shift_JIS character, so no character is split and no quote is hidden.
 int CheckAssignIds(const char* assign_ids) {
-  if (IsEmptyText(assign_ids)) return kCdDBOk;
-  if (!IsIdList(assign_ids)) return CdDBCheckId(assign_ids);
-  const char* entry = assign_ids;
-  for (;;) {
-    const char* comma = strchr(entry, ',');
-    size_t length = comma == nullptr ? strlen(entry) : static_cast<size_t>(comma - entry);
-    int rc = CheckQuotedId(entry, length);
-    if (rc != 0) return rc;
-    if (comma == nullptr) return kCdDBOk;
-    entry = comma + 1;
-  }
+  return IsEmptyText(assign_ids) ? kCdDBOk : CdDBCheckIdList(assign_ids);
 }
 
 int CheckObjectId(const char* object_id) {

@@ -25,6 +25,13 @@ bool IsBackslashBeforeLineBreak(const char* p) {
   return p[0] == '\\' && (p[1] == '\r' || p[1] == '\n');
 }
 
+// One entry of an id list: exactly a quote, an id that may stand in SQL as it is, a quote.
+int CheckQuotedId(const char* entry, size_t length) {
+  if (length < 2 || entry[0] != '\'' || entry[length - 1] != '\'') return kCdDBErrIdUnsafe;
+  std::string id(entry + 1, length - 2);
+  return CdDBCheckId(id.c_str());
+}
+
 }  // namespace
 
 void CdDBEscape(const CdDBDialect& dialect, const char* text, std::string* out,
@@ -67,4 +74,20 @@ int CdDBCheckId(const char* id) {
   if (strlen(id) > kMaxIdLength) return kCdDBErrIdLength;
   if (CdDBNeedsEscape(id)) return kCdDBErrIdUnsafe;
   return kCdDBOk;
+}
+
+// The list is cut at each "," byte: neither "," nor "'" can be the second byte of a
+// Shift_JIS character, so no character is split and no quote is hidden.
+int CdDBCheckIdList(const char* ids) {
+  if (ids == nullptr) return kCdDBErrArgument;
+  if (strchr(ids, ',') == nullptr) return CdDBCheckId(ids);
+  const char* entry = ids;
+  for (;;) {
+    const char* comma = strchr(entry, ',');
+    size_t length = comma == nullptr ? strlen(entry) : static_cast<size_t>(comma - entry);
+    int rc = CheckQuotedId(entry, length);
+    if (rc != 0) return rc;
+    if (comma == nullptr) return kCdDBOk;
+    entry = comma + 1;
+  }
 }

@@ -24,4 +24,9 @@ bool CdDBNeedsEscape(const char* text);
 // longer than 12 bytes, -1109 when it needs escaping.
 [[nodiscard]] int CdDBCheckId(const char* id);
 
+// 0 when an id list may be written into SQL text as it is: one bare id (CdDBCheckId), or
+// several joined by "," with each entry exactly one quoted id ("'a','b'"); -1109 for an entry
+// that is not, -1108 for an id longer than 12 bytes, -1099 for null.
+[[nodiscard]] int CdDBCheckIdList(const char* ids);
+
 #endif  // QVO_CDDB_CDDBESCAPE_H_
