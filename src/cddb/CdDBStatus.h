@@ -39,4 +39,10 @@ constexpr int kCdDBErrRowRange = -1107;   // row number out of range
 constexpr int kCdDBErrIdLength = -1108;   // an id longer than 12 characters
 constexpr int kCdDBErrIdUnsafe = -1109;   // an id that is not safe in SQL text
 
+// Views.
+constexpr int kCdDBErrNoView = -1500;           // view not found
+constexpr int kCdDBErrViewNoStatement = -1501;  // view without a ready statement
+constexpr int kCdDBErrColumnType = -1701;       // unknown column type in a condition
+constexpr int kCdDBErrDateRange = -1703;        // invalid date range in a condition
+
 #endif  // QVO_CDDB_CDDBSTATUS_H_
