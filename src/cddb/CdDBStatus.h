@@ -45,4 +45,11 @@ constexpr int kCdDBErrViewNoStatement = -1501;  // view without a ready statemen
 constexpr int kCdDBErrColumnType = -1701;       // unknown column type in a condition
 constexpr int kCdDBErrDateRange = -1703;        // invalid date range in a condition
 
+// Dictionary of tables and columns, dynamic records and attachments.
+constexpr int kCdDBErrUniqueOverDuplicates = -1111;  // duplicates prevent a unique constraint
+constexpr int kCdDBErrReadAttachment = -1602;        // an attachment file cannot be read
+constexpr int kCdDBErrWriteAttachment = -1603;       // an attachment file cannot be written
+constexpr int kCdDBErrTableList = -1709;             // the list of user tables cannot be read
+constexpr int kCdDBErrColumnNotAddable = -1711;      // a column type that cannot be added
+
 #endif  // QVO_CDDB_CDDBSTATUS_H_
