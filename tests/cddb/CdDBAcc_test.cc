@@ -124,6 +124,10 @@ class CdDBAccTest : public cddbtest::BackendTest {
   void SetUp() override {
     BackendTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // The names need the prefix that BackendTest::SetUp has just chosen for this test.
+    user_ = Table("TM_ACCU_DB");
+    group_ = Table("TM_ACCG_DB");
+    all_ = Table("TM_ACCA_DB");
     for (const std::string& table : {user_, group_, all_}) {
       CreateTable(table, "ID varchar(12), ASSIGN_ID varchar(12), ACCKIND integer");
     }
@@ -172,9 +176,9 @@ class CdDBAccTest : public cddbtest::BackendTest {
                                user_id, group_ids);
   }
 
-  const std::string user_ = Table("TM_ACCU_DB");
-  const std::string group_ = Table("TM_ACCG_DB");
-  const std::string all_ = Table("TM_ACCA_DB");
+  std::string user_;
+  std::string group_;
+  std::string all_;
   std::unique_ptr<StatementLog> log_;
   std::unique_ptr<CdDBAcc> acc_;
 };
