@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cddb/CdDBEscape.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
@@ -125,6 +126,29 @@ int CdColumnParseInt(const char* text, int* value) {
   for (size_t i = 0; i < count; ++i) number = number * 10 + (digits[i] - '0');
   *value = digits == text ? number : -number;
   return kCdDBOk;
+}
+
+int CdColumnCheckTableId(const char* table_id) {
+  if (table_id == nullptr || table_id[0] == '\0') return kCdDBErrArgument;
+  int rc = CdDBCheckId(table_id);
+  if (rc != 0) return rc;
+  for (const char* p = table_id; *p != '\0'; ++p) {
+    bool letter_or_digit =
+        (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z');
+    if (!letter_or_digit) return kCdDBErrIdUnsafe;
+  }
+  return kCdDBOk;
+}
+
+int CdColumnCheckName(const char* name) {
+  if (name == nullptr) return kCdDBErrArgument;
+  for (const char* fixed : kFixedNames) {
+    if (strcmp(name, fixed) == 0) return kCdDBOk;
+  }
+  if (strncmp(name, "COL", 3) == 0 && strlen(name) == 12 && strspn(name + 3, "0123456789") == 9) {
+    return kCdDBOk;
+  }
+  return kCdDBErrIdUnsafe;
 }
 
 std::string CdColumnDataTable(const char* prefix, const char* table_id) {

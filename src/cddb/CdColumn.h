@@ -111,9 +111,18 @@ bool CdColumnHasAttachmentTable(int column_type);
 // Reads an integer id or number: optional "-", 1 to 9 digits, nothing else. -1109 otherwise.
 [[nodiscard]] int CdColumnParseInt(const char* text, int* value);
 
-// The data table name of a table id: prefix + "_TBL" + table id.
+// 0 when a table id may stand inside a table name: it passes CdDBCheckId and holds only
+// letters and digits (-1109 otherwise); -1099 when null or empty.
+[[nodiscard]] int CdColumnCheckTableId(const char* table_id);
+// 0 when name is a physical column name of a data table: one of the fixed names or "COL" and
+// nine digits; -1109 otherwise, -1099 when null.
+[[nodiscard]] int CdColumnCheckName(const char* name);
+
+// The data table name of a table id: prefix + "_TBL" + table id. The table id must have
+// passed CdColumnCheckTableId.
 std::string CdColumnDataTable(const char* prefix, const char* table_id);
-// The attachment table name of a column: prefix + "_TBLATT" + table id + "COL%09d".
+// The attachment table name of a column: prefix + "_TBLATT" + table id + "COL%09d". The
+// table id must have passed CdColumnCheckTableId.
 std::string CdColumnAttachmentTable(const char* prefix, const char* table_id, int column_id);
 
 // The value of one display attribute in a COLUMN_ATTR text of NAME=value entries separated by

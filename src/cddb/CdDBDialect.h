@@ -61,8 +61,12 @@ class CdDBDialect {
   // they must run. An empty column list gives no statement.
   virtual void AddColumnsStatements(const char* table, const std::vector<CdDBColumnDef>& columns,
                                     std::vector<std::string>* statements) const = 0;
-  // The statement that drops a unique constraint made by AddColumnsStatements
-  // ("alter table T drop constraint NAME ").
+  // The statement that makes an existing column of an existing table unique under a name
+  // that DropUniqueStatement drops ("alter table T add constraint NAME unique (C)").
+  virtual void AddUniqueStatement(const char* table, const char* column, const char* name,
+                                  std::string* out) const;
+  // The statement that drops a unique constraint made by AddColumnsStatements or
+  // AddUniqueStatement ("alter table T drop constraint NAME ").
   virtual void DropUniqueStatement(const char* table, const char* name, std::string* out) const = 0;
 
   // LIKE patterns: how a pattern character is made literal ("[%]"), the escape character

@@ -47,9 +47,16 @@ class SQLiteDialect : public CdDBDialect {
     }
     for (const CdDBColumnDef& column : columns) {
       if (column.unique_name.empty()) continue;
-      statements->push_back("create unique index " + column.unique_name + " on " + table + "(" +
-                            column.name + ")");
+      statements->emplace_back();
+      AddUniqueStatement(table, column.name.c_str(), column.unique_name.c_str(),
+                         &statements->back());
     }
+  }
+
+  // SQLite adds no constraint to an existing table: a unique index does the same work.
+  void AddUniqueStatement(const char* table, const char* column, const char* name,
+                          std::string* out) const override {
+    *out = std::string("create unique index ") + name + " on " + table + "(" + column + ")";
   }
 
   void DropUniqueStatement(const char* /*table*/, const char* name,

@@ -1,0 +1,43 @@
+#ifndef QVO_CDDB_CDSYSDBTABLE_H_
+#define QVO_CDDB_CDSYSDBTABLE_H_
+
+#include <string>
+#include <vector>
+
+#include "cddb/CdSysDB.h"
+
+// The table dictionary (prefix + "TM_TABLE"): one row per user-defined table. Selected rows
+// are kept as in CdDB, with the columns TABLE_ID, STATUS, REGIST_DATE, UPDATE_DATE, SEQNO,
+// NAME_A, NAME and NOTE, ordered by SEQNO.
+//
+// An id list is one bare id or several joined by "," with each id quoted ("'a','b'"); every
+// id is checked (-1108 longer than 12 characters, -1109 not safe in SQL text). -1099 for a
+// null connection or a missing required argument; statuses of CdDB pass through.
+class CdSysDBTable : public CdSysDB {
+ public:
+  CdSysDBTable(const char* prefix, const CdDBDialect& dialect);
+  ~CdSysDBTable() override;
+
+  // Selects the rows that where picks out (null or empty: every row); paging as in
+  // CdDB::Select. where is SQL text built by the program, never taken from a request.
+  [[nodiscard]] virtual int Load(CdDBConnection* connection, const char* where, int first_row,
+                                 int last_row);
+  // Selects every row of the ids.
+  [[nodiscard]] virtual int LoadByIds(CdDBConnection* connection, const char* ids);
+  // Inserts a new table row under a newly allocated id (kind "1"), which is also its SEQNO;
+  // NAME_A is the data table name and REGIST_DATE now. The texts may be null. *table_id gets
+  // the new id (empty on failure).
+  [[nodiscard]] virtual int Add(CdDBConnection* connection, const char* status, const char* name,
+                                const char* note, const char* kind, std::string* table_id);
+  // Sets UPDATE_DATE to now and each given (not null) text on the rows of the ids.
+  [[nodiscard]] virtual int Modify(CdDBConnection* connection, const char* ids, const char* status,
+                                   const char* name, const char* note, const char* seqno,
+                                   const char* name_a);
+  // Deletes the rows of the ids.
+  [[nodiscard]] virtual int Remove(CdDBConnection* connection, const char* ids);
+  // Moves the selected tables (bare ids) in the SEQNO order of all tables, as CdDB::MoveRows.
+  [[nodiscard]] virtual int Move(CdDBConnection* connection,
+                                 const std::vector<std::string>& selected_ids, int shift);
+};
+
+#endif  // QVO_CDDB_CDSYSDBTABLE_H_
