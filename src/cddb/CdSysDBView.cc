@@ -1,0 +1,149 @@
+#include "cddb/CdSysDBView.h"
+
+#include <new>
+#include <string>
+
+#include "cddb/CdColumn.h"
+#include "cddb/CdDBStatus.h"
+
+namespace {
+
+// Runs f, turning an allocation failure into a status.
+template <typename F>
+int Guarded(F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return kCdDBErrNoMemory;
+  }
+}
+
+bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
+
+int CheckNumber(const char* text) {
+  int value = 0;
+  return text == nullptr ? kCdDBOk : CdColumnParseInt(text, &value);
+}
+
+int SetStrIfGiven(CdDB* db, const char* column, const char* text) {
+  return text == nullptr ? kCdDBOk : db->SetStrValue(column, text);
+}
+
+}  // namespace
+
+CdSysDBView::CdSysDBView(const char* prefix, const CdDBDialect& dialect)
+    : CdSysDB(prefix, dialect) {
+  SetTableName((GetPrefix() + "TM_VIEW").c_str());
+}
+
+CdSysDBView::~CdSysDBView() = default;
+
+int CdSysDBView::LoadViews(CdDBConnection* connection, const char* where, int first_row,
+                           int last_row, bool with_statements) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  return Guarded([&] {
+    std::string sql = "SELECT VIEW_ID,REGIST_DATE,UPDATE_DATE,SEQNO,TABLE_ID,VIEW_KIND,";
+    if (with_statements) sql += "SQL_FORM,SQL_REAL,";
+    sql += "NOTE FROM " + GetTableName() + Dialect().NoLockHint();
+    // The condition goes in as a value, so that no "%s" in it is taken for a placeholder.
+    if (!IsEmptyText(where)) sql += " WHERE %s";
+    sql += " ORDER BY SEQNO";
+    ClearParams();
+    SetBoundText(nullptr);
+    SetSQL(sql.c_str());
+    if (!IsEmptyText(where)) {
+      int rc = SetParams({where});
+      if (rc != 0) return rc;
+    }
+    return Select(connection, first_row, last_row);
+  });
+}
+
+int CdSysDBView::GetViewSQL(CdDBConnection* connection, const char* view_id, std::string* sql) {
+  if (sql != nullptr) sql->clear();
+  if (connection == nullptr || sql == nullptr || IsEmptyText(view_id)) return kCdDBErrArgument;
+  return Guarded([&] {
+    ClearParams();
+    SetBoundText(view_id);
+    SetSQL(("select VIEW_ID,SQL_REAL from " + GetTableName() + " where VIEW_ID=?").c_str());
+    int rc = Select(connection, 0, 0);
+    SetBoundText(nullptr);
+    if (rc != 0) return rc;
+    if (GetRowCount() < 1) return kCdDBErrNoView;
+    const char* statement = nullptr;
+    rc = GetValueByName(1, "SQL_REAL", &statement);
+    if (rc < 0) return rc;
+    if (IsEmptyText(statement)) return kCdDBErrViewNoStatement;
+    std::string text = statement[0] == '"' ? statement + 1 : statement;
+    if (!text.empty() && text.back() == '"') text.pop_back();
+    if (text.empty()) return kCdDBErrViewNoStatement;
+    *sql = text;
+    return kCdDBOk;
+  });
+}
+
+int CdSysDBView::RemoveViews(CdDBConnection* connection, const char* ids) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  return Guarded([&] {
+    std::string where;
+    int rc = BuildIdListWhere("VIEW_ID", ids, &where);
+    if (rc != 0) return rc;
+    return Delete(connection, where.c_str());
+  });
+}
+
+int CdSysDBView::AddView(CdDBConnection* connection, const char* table_id, const char* folder_id,
+                         const char* view_kind, const char* sql_form, const char* sql_real,
+                         const char* note, std::string* view_id) {
+  if (view_id != nullptr) view_id->clear();
+  if (connection == nullptr || view_id == nullptr) return kCdDBErrArgument;
+  int rc = CheckNumber(view_kind);
+  if (rc != 0) return rc;
+  return Guarded([&] {
+    ClearValues();
+    std::string id;
+    int rc = AllocateSysId(connection, "2", &id, true);
+    if (rc != 0) return rc;
+    std::string now;
+    rc = NowText(&now);
+    if (rc == 0) rc = SetStrValue("VIEW_ID", id.c_str());
+    if (rc == 0) rc = SetStrValue("SEQNO", id.c_str());
+    if (rc == 0) rc = SetStrValue("REGIST_DATE", now.c_str());
+    if (rc == 0 && view_kind != nullptr) rc = SetValue("VIEW_KIND", view_kind);
+    if (rc == 0) rc = SetStrIfGiven(this, "TABLE_ID", table_id);
+    if (rc == 0) rc = SetStrIfGiven(this, "NOTE", note);
+    if (rc == 0) rc = SetStrIfGiven(this, "SQL_FORM", sql_form);
+    if (rc == 0) rc = SetStrIfGiven(this, "SQL_REAL", sql_real);
+    if (rc == 0) rc = SetStrIfGiven(this, "FOLDER_ID", folder_id);
+    if (rc != 0) return rc;
+    rc = Insert(connection, nullptr, nullptr);
+    if (rc != 0) return rc;
+    *view_id = id;
+    return kCdDBOk;
+  });
+}
+
+int CdSysDBView::ModifyViews(CdDBConnection* connection, const char* ids, const char* view_kind,
+                             const char* sql_form, const char* sql_real, const char* note,
+                             const char* seqno, const char* table_id) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  int rc = CheckNumber(view_kind);
+  if (rc != 0) return rc;
+  return Guarded([&] {
+    std::string where;
+    int rc = BuildIdListWhere("VIEW_ID", ids, &where);
+    if (rc != 0) return rc;
+    ClearValues();
+    std::string now;
+    rc = NowText(&now);
+    if (rc == 0) rc = SetStrValue("UPDATE_DATE", now.c_str());
+    if (rc == 0 && view_kind != nullptr) rc = SetValue("VIEW_KIND", view_kind);
+    if (rc == 0) rc = SetStrIfGiven(this, "SQL_FORM", sql_form);
+    if (rc == 0) rc = SetStrIfGiven(this, "SQL_REAL", sql_real);
+    if (rc == 0) rc = SetStrIfGiven(this, "NOTE", note);
+    if (rc == 0) rc = SetStrIfGiven(this, "SEQNO", seqno);
+    if (rc == 0) rc = SetStrIfGiven(this, "TABLE_ID", table_id);
+    if (rc != 0) return rc;
+    return Update(connection, where.c_str());
+  });
+}
