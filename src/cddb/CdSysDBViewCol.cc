@@ -1,0 +1,173 @@
+#include "cddb/CdSysDBViewCol.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cddb/CdColumn.h"
+#include "cddb/CdDBEscape.h"
+#include "cddb/CdDBStatus.h"
+
+namespace {
+
+// Runs f, turning an allocation failure into a status.
+template <typename F>
+int Guarded(F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return kCdDBErrNoMemory;
+  }
+}
+
+bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
+
+std::string Text(const char* text) { return text == nullptr ? std::string() : text; }
+
+// A required integer: -1099 when null, -1109 when not an integer.
+int CheckInt(const char* text) {
+  if (text == nullptr) return kCdDBErrArgument;
+  int value = 0;
+  return CdColumnParseInt(text, &value);
+}
+
+int CheckOptionalInt(const char* text) { return text == nullptr ? kCdDBOk : CheckInt(text); }
+
+}  // namespace
+
+CdSysDBViewCol::CdSysDBViewCol(const char* prefix, const CdDBDialect& dialect, const char* view_id,
+                               const char* user_id)
+    : CdSysDB(prefix, dialect), view_id_(Text(view_id)), user_id_(Text(user_id)) {
+  SetTableName((GetPrefix() + (IsPersonal() ? "TMPR_VIEWCOLMN" : "TM_VIEWCOLMN")).c_str());
+}
+
+CdSysDBViewCol::~CdSysDBViewCol() = default;
+
+int CdSysDBViewCol::OwnerWhere(const char* view_id, std::string* where) const {
+  int rc = CdDBCheckId(view_id);
+  if (rc != 0) return rc;
+  *where = std::string("VIEW_ID='") + view_id + "'";
+  if (!IsPersonal()) return kCdDBOk;
+  rc = CdDBCheckId(user_id_.c_str());
+  if (rc != 0) return rc;
+  *where += " AND PRIVATE_ID='" + user_id_ + "'";
+  return kCdDBOk;
+}
+
+int CdSysDBViewCol::AddListColumn(CdDBConnection* connection, const char* view_id,
+                                  const char* table_id, const char* id, const char* column_id,
+                                  const char* colseqno, const char* colview) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  int rc = CdDBCheckId(view_id);
+  if (rc == 0) rc = CheckInt(id);
+  if (rc == 0) rc = CheckInt(column_id);
+  if (rc == 0) rc = CheckOptionalInt(colseqno);
+  if (rc != 0) return rc;
+  return Guarded([&] {
+    ClearValues();
+    int rc = SetStrValue("VIEW_ID", view_id);
+    if (rc == 0) rc = SetValue("ID", id);
+    if (rc == 0) rc = SetStrValue("TABLE_ID", table_id);
+    if (rc == 0) rc = SetValue("COLUMN_ID", column_id);
+    if (rc == 0 && colseqno != nullptr) rc = SetValue("COLSEQNO", colseqno);
+    if (rc == 0 && colview != nullptr) rc = SetStrValue("COLVIEW", colview);
+    if (rc == 0 && IsPersonal()) rc = SetStrValue("PRIVATE_ID", user_id_.c_str());
+    if (rc != 0) return rc;
+    return Insert(connection, nullptr, nullptr);
+  });
+}
+
+int CdSysDBViewCol::SaveListColumns(CdDBConnection* connection,
+                                    const std::vector<CdViewListColumn>& columns) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  return Guarded([&] {
+    std::string where;
+    int rc = OwnerWhere(view_id_.c_str(), &where);
+    if (rc != 0) return rc;
+    for (const CdViewListColumn& column : columns) {
+      rc = CheckInt(column.column_id.c_str());
+      if (rc == 0 && !column.colseqno.empty()) rc = CheckInt(column.colseqno.c_str());
+      if (rc != 0) return rc;
+    }
+    if (columns.empty()) return kCdDBOk;
+    rc = SelectMax(connection, "ID", where.c_str());
+    if (rc != 0) return rc;
+    const char* max = nullptr;
+    rc = GetValue(1, 0, &max);
+    if (rc != 0) return rc;
+    int next = 0;
+    if (!IsEmptyText(max)) {
+      rc = CdColumnParseInt(max, &next);
+      if (rc != 0) return rc;
+    }
+    for (const CdViewListColumn& column : columns) {
+      std::string id = std::to_string(++next);
+      const std::string& colseqno = column.colseqno.empty() ? id : column.colseqno;
+      rc = AddListColumn(connection, view_id_.c_str(), column.table_id.c_str(), id.c_str(),
+                         column.column_id.c_str(), colseqno.c_str(), column.colview.c_str());
+      if (rc != 0) return rc;
+    }
+    return kCdDBOk;
+  });
+}
+
+int CdSysDBViewCol::ModifyListColumn(CdDBConnection* connection, const char* view_id,
+                                     const char* id, const char* table_id, const char* column_id,
+                                     const char* colseqno, const char* colview) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  int rc = CheckInt(id);
+  if (rc == 0) rc = CheckOptionalInt(column_id);
+  if (rc == 0) rc = CheckOptionalInt(colseqno);
+  if (rc != 0) return rc;
+  return Guarded([&] {
+    std::string where;
+    int rc = OwnerWhere(view_id, &where);
+    if (rc != 0) return rc;
+    where += std::string(" AND ID=") + id;
+    ClearValues();
+    if (table_id != nullptr) rc = SetStrValue("TABLE_ID", table_id);
+    if (rc == 0 && column_id != nullptr) rc = SetValue("COLUMN_ID", column_id);
+    if (rc == 0 && colseqno != nullptr) rc = SetValue("COLSEQNO", colseqno);
+    if (rc == 0 && colview != nullptr) rc = SetStrValue("COLVIEW", colview);
+    if (rc != 0) return rc;
+    return Update(connection, where.c_str());
+  });
+}
+
+int CdSysDBViewCol::RemoveListColumns(CdDBConnection* connection) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  return Guarded([&] {
+    std::string where;
+    int rc = OwnerWhere(view_id_.c_str(), &where);
+    if (rc != 0) return rc;
+    return Delete(connection, where.c_str());
+  });
+}
+
+int CdSysDBViewCol::LoadListColumns(CdDBConnection* connection, const char* extra) {
+  if (connection == nullptr || view_id_.empty()) return kCdDBErrArgument;
+  return Guarded([&] {
+    std::string owner;
+    if (IsPersonal()) {
+      int rc = CdDBCheckId(user_id_.c_str());
+      if (rc != 0) return rc;
+      owner = " and a.PRIVATE_ID='" + user_id_ + "'";
+    }
+    std::string sql =
+        "select a.TABLE_ID,a.COLUMN_ID,a.COLVIEW,b.COLUMN_TYPE,b.COLUMN_LEN,b.NOCHG,b.MUSTCHK,"
+        "b.PKEY,b.UNIQ,b.NAME_A,b.NAME,b.PREVAL,b.SELVAL,b.COLUMN_ATTR,b.NOTE,a.ID,a.COLSEQNO "
+        "from " +
+        GetTableName() + " a," + GetPrefix() + "TM_COLUMN b where VIEW_ID=?" + owner +
+        " and a.TABLE_ID=b.TABLE_ID and a.COLUMN_ID=b.COLUMN_ID";
+    // The condition goes in as a value, so that no "%s" in it is taken for a placeholder.
+    if (!IsEmptyText(extra)) sql += " and %s";
+    sql += " order by COLSEQNO";
+    ClearParams();
+    SetBoundText(view_id_.c_str());
+    SetSQL(sql.c_str());
+    int rc = IsEmptyText(extra) ? kCdDBOk : SetParams({extra});
+    if (rc == 0) rc = Select(connection, 0, 0);
+    SetBoundText(nullptr);
+    return rc;
+  });
+}
