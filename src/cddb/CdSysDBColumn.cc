@@ -243,6 +243,8 @@ int CdSysDBColumn::Move(CdDBConnection* connection, const char* table_id,
       if (rows.AddString(where.c_str(), seqno) != 0) return kCdDBErrNoMemory;
     }
     if (rows.Count() == 0) return kCdDBErrArgument;
+    // Only SEQNO may be written to the moved rows.
+    ClearValues();
     return MoveRows(connection, "SEQNO", rows, selected, shift, true);
   });
 }

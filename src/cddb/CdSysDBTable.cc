@@ -153,6 +153,8 @@ int CdSysDBTable::Move(CdDBConnection* connection, const std::vector<std::string
       if (rows.AddString(where.c_str(), seqno) != 0) return kCdDBErrNoMemory;
     }
     if (rows.Count() == 0) return kCdDBErrArgument;
+    // Only SEQNO may be written to the moved rows.
+    ClearValues();
     return MoveRows(connection, "SEQNO", rows, selected, shift, false);
   });
 }
