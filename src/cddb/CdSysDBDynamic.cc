@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr size_t kIdLength = 12;
-
 template <typename F>
 int Guarded(F&& f) {
   try {
@@ -126,7 +124,9 @@ int CdSysDBDynamic::AddRecord(CdDBConnection* connection, const char* table_id, 
     std::string new_id;
     int rc = 0;
     if (given_id != nullptr) {
-      if (strlen(given_id) > kIdLength) return kCdDBErrIdLength;
+      // An id that could not be written as a key later is refused now.
+      rc = CdDBCheckId(given_id);
+      if (rc != 0) return rc;
       new_id = given_id;
     } else {
       rc = AllocateId(connection, table_id, "-1", &new_id, true);

@@ -32,7 +32,7 @@ class CdSysDBDynamic : public CdSysDB {
   // Deletes the rows whose key column equals the key value.
   [[nodiscard]] virtual int RemoveRecord(CdDBConnection* connection, const char* key_column,
                                          const char* key_value);
-  // Inserts a row of the column values under given_id (at most 12 characters, -1108), or
+  // Inserts a row of the column values under given_id (an id: -1108, -1109), or
   // without one under a newly allocated id of the table (column id -1); with with_seqno the
   // id is also its SEQNO. *id (may be null) gets the id; it is empty on failure.
   [[nodiscard]] virtual int AddRecord(CdDBConnection* connection, const char* table_id,

@@ -167,9 +167,9 @@ int ColumnFromEntry(const char* entry, CdColumn* column) {
   for (int field = 0; field < kCdColumnFieldCount; ++field) {
     column->Set(static_cast<CdColumnField>(field), pieces[static_cast<size_t>(field)].c_str());
   }
-  const std::string& mark = pieces.back();
-  if (mark != "0" && mark != "1" && mark != "2") return kCdDBErrArgument;
-  column->set_change_mark(mark[0] - '0');
+  int mark = 0;
+  if (CdColumnParseInt(pieces.back().c_str(), &mark) != 0) return kCdDBErrArgument;
+  column->set_change_mark(mark);
   return kCdDBOk;
 }
 
@@ -425,5 +425,21 @@ int CdSysDBTableDef::ApplyChanges(CdDBConnection* connection) const {
       if (rc != 0 && !connection->LastErrorIs(CdDBErrorKind::kTableMissing)) return rc;
     }
     return kCdDBOk;
+  });
+}
+
+int CdSysDBTableDef::DropTables(CdDBConnection* connection) const {
+  if (connection == nullptr) return kCdDBErrArgument;
+  return Guarded([&] {
+    std::string table;
+    int rc = DataTableName(prefix, table_id, &table);
+    if (rc != 0) return rc;
+    for (const auto& column : columns) {
+      if (!CdColumnHasAttachmentTable(column->ColumnType()) || column->ColumnId() < 1) continue;
+      rc = Run(connection, "DROP TABLE " + CdColumnAttachmentTable(prefix.c_str(), table_id.c_str(),
+                                                                   column->ColumnId()));
+      if (rc != 0) return rc;
+    }
+    return Run(connection, "DROP TABLE " + table);
   });
 }

@@ -66,6 +66,8 @@ class CdSysDBTableDef {
   // the last database error, when duplicates prevent a unique constraint. A column or
   // attachment table that is already missing counts as dropped.
   [[nodiscard]] int ApplyChanges(CdDBConnection* connection) const;
+  // Drops the attachment tables of the columns of types 16 and 17, then the data table.
+  [[nodiscard]] int DropTables(CdDBConnection* connection) const;
 
   std::string table_id;
   std::string status;
