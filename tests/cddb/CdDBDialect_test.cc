@@ -68,6 +68,24 @@ TEST_P(CdDBDialectBackendTest, AddedColumnsKeepTheirLengthsAndUniqueness) {
   EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM " + table), "4");
 }
 
+TEST_P(CdDBDialectBackendTest, UniqueConstraintsOnExistingColumnsRefuseDuplicates) {
+  const CdDBDialect& dialect = conn_->Dialect();
+  std::string table = Table("U");
+  CreateTable(table, "ID varchar(12) PRIMARY KEY, A varchar(5), B varchar(5)");
+  Exec("INSERT INTO " + table + " (ID,A,B) VALUES ('1','x','x')");
+  Exec("INSERT INTO " + table + " (ID,A,B) VALUES ('2','x','y')");
+  std::string statement;
+  dialect.AddUniqueStatement(table.c_str(), "A", (table + "_A_un").c_str(), &statement);
+  EXPECT_EQ(Run(statement), kCdDBErrDuplicateKey);
+  EXPECT_TRUE(conn_->LastErrorIs(CdDBErrorKind::kDuplicateKey));
+  dialect.AddUniqueStatement(table.c_str(), "B", (table + "_B_un").c_str(), &statement);
+  Exec(statement);
+  EXPECT_EQ(Run("INSERT INTO " + table + " (ID,A,B) VALUES ('3','z','y')"), kCdDBErrDuplicateKey);
+  dialect.DropUniqueStatement(table.c_str(), (table + "_B_un").c_str(), &statement);
+  Exec(statement);
+  Exec("INSERT INTO " + table + " (ID,A,B) VALUES ('3','z','y')");
+}
+
 TEST_P(CdDBDialectBackendTest, LikePatternsMatchTheirSpecialCharactersLiterally) {
   const CdDBDialect& dialect = conn_->Dialect();
   std::string table = Table("T");
