@@ -15,5 +15,10 @@ constexpr int kQVOErrColumn = -10020;         // a query result lacks a named co
 constexpr int kQVOErrTempRead = -10030;       // a temporary record file cannot be read
 constexpr int kQVOErrTempWrite = -10031;      // a temporary record file cannot be written
 constexpr int kQVOErrConfigKey = -10032;      // a configuration key could not be stored
+constexpr int kQVOErrMakeDir = -10003;        // a directory cannot be created
+constexpr int kQVOErrSessionFile = -10004;    // the session file cannot be created
+constexpr int kQVOErrEmptySession = -10010;   // the session id is empty
+// Shares -10002 with kQVOErrNoSettings: both say that something could not be built.
+constexpr int kQVOErrSessionId = -10002;  // the session id cannot be built
 
 #endif  // QVO_QVOBASE_QVOSTATUS_H_
