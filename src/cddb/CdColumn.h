@@ -63,7 +63,7 @@ constexpr int kCdColumnFieldCount = 17;
 class CdColumn {
  public:
   CdColumn() = default;
-  CdColumn(const CdColumn& other) { CopyFrom(other); }
+  CdColumn(const CdColumn& other) : fields_(other.fields_), change_mark_(other.change_mark_) {}
   CdColumn& operator=(const CdColumn& other) {
     if (this != &other) CopyFrom(other);
     return *this;

@@ -69,12 +69,12 @@ CdSysDBDynamic::CdSysDBDynamic(const char* prefix, const CdDBDialect& dialect, c
                                const char* table_id)
     : CdSysDB(prefix, dialect), view_id_(view_id == nullptr ? "" : view_id) {
   // A refused table id leaves the table name empty: every operation then fails with -1101.
-  if (table_id != nullptr) static_cast<void>(SetTable(prefix, table_id));
+  if (table_id != nullptr) static_cast<void>(SetDataTable(prefix, table_id));
 }
 
 CdSysDBDynamic::~CdSysDBDynamic() = default;
 
-int CdSysDBDynamic::SetTable(const char* prefix, const char* table_id) {
+int CdSysDBDynamic::SetDataTable(const char* prefix, const char* table_id) {
   SetTableName(nullptr);
   int rc = CdColumnCheckTableId(table_id);
   if (rc != 0) return rc;

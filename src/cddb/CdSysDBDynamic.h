@@ -28,7 +28,9 @@ class CdSysDBDynamic : public CdSysDB {
 
   // Table name := prefix + "_TBL" + table id. The table id must be letters and digits
   // (CdColumnCheckTableId); on failure the table name is empty.
-  [[nodiscard]] virtual int SetTable(const char* prefix, const char* table_id);
+  [[nodiscard]] virtual int SetTable(const char* prefix, const char* table_id) {
+    return SetDataTable(prefix, table_id);
+  }
   // Deletes the rows whose key column equals the key value.
   [[nodiscard]] virtual int RemoveRecord(CdDBConnection* connection, const char* key_column,
                                          const char* key_value);
@@ -78,6 +80,7 @@ class CdSysDBDynamic : public CdSysDB {
   const std::string& GetViewId() const { return view_id_; }
 
  private:
+  int SetDataTable(const char* prefix, const char* table_id);
   // The condition of the key column and value.
   int KeyWhere(const char* key_column, const char* key_value, std::string* where) const;
   // The WHERE part of the view's statement (empty for every row).

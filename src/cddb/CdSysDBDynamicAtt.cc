@@ -134,6 +134,7 @@ int CdSysDBDynamicAtt::AddAttachmentEx(CdDBConnection* connection, const char* i
     rc = BuildInsert(&sql);
     if (rc != 0) return rc;
     std::vector<const char*> texts;
+    texts.reserve(long_texts.size());
     for (const std::string& text : long_texts) texts.push_back(text.c_str());
     return connection->Execute(sql.c_str(), nullptr, nullptr, texts.data(),
                                static_cast<int>(texts.size()));

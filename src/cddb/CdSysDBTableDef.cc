@@ -399,12 +399,15 @@ int CdSysDBTableDef::ApplyChanges(CdDBConnection* connection) const {
       const std::string& name = column->Get(CdColumnField::kNameA);
       if (column->IsUnique()) {
         std::string drop_unique;
-        dialect.DropUniqueStatement(table.c_str(), (table + "_" + name + "_un").c_str(),
-                                    &drop_unique);
+        std::string unique_name = table;
+        unique_name += "_" + name + "_un";
+        dialect.DropUniqueStatement(table.c_str(), unique_name.c_str(), &drop_unique);
         rc = Run(connection, drop_unique);
         if (rc != 0) return rc;
       }
-      rc = Run(connection, "alter table " + table + " drop column  " + name + " ");
+      std::string drop_column = "alter table " + table;
+      drop_column += " drop column  " + name + " ";
+      rc = Run(connection, drop_column);
       if (rc != 0 && !connection->LastErrorIs(CdDBErrorKind::kColumnMissing)) return rc;
     }
 

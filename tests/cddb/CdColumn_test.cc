@@ -36,15 +36,15 @@ TEST(CdColumnTest, PhysicalNamesOfColumnIds) {
 
 TEST(CdColumnTest, SqlTypesOfTypeCodes) {
   struct Case {
-    int type;
     const char* sql_type;  // null: no data column
+    int type;
     bool attachments;
   } cases[] = {
-      {3, "varchar", false},  {4, "varchar", false}, {5, "decimal", false},  {6, "char", false},
-      {7, "varchar", false},  {8, "varchar", false}, {9, "varchar", false},  {12, nullptr, false},
-      {16, nullptr, true},    {17, "char", true},    {18, "varchar", false}, {19, "varchar", false},
-      {20, "varchar", false}, {21, nullptr, false},  {22, "varchar", false}, {23, "varchar", false},
-      {24, "varchar", false}, {0, nullptr, false},
+      {"varchar", 3, false},  {"varchar", 4, false}, {"decimal", 5, false},  {"char", 6, false},
+      {"varchar", 7, false},  {"varchar", 8, false}, {"varchar", 9, false},  {nullptr, 12, false},
+      {nullptr, 16, true},    {"char", 17, true},    {"varchar", 18, false}, {"varchar", 19, false},
+      {"varchar", 20, false}, {nullptr, 21, false},  {"varchar", 22, false}, {"varchar", 23, false},
+      {"varchar", 24, false}, {nullptr, 0, false},
   };
   for (const Case& c : cases) {
     const char* type = CdColumnSqlType(c.type);

@@ -209,10 +209,10 @@ class CdSysDBTableDefBackendTest : public cddbtest::DictionaryTest {
     DataTable(table_id);
     CdSysDBColumn dictionary(prefix_.c_str(), conn_->Dialect());
     for (const CdColumn& column : columns) {
-      std::string type = column.Get(CdColumnField::kColumnType);
-      std::string length = column.Get(CdColumnField::kColumnLen);
-      std::string uniq = column.Get(CdColumnField::kUniq);
-      std::string seqno = column.Get(CdColumnField::kSeqno);
+      const std::string& type = column.Get(CdColumnField::kColumnType);
+      const std::string& length = column.Get(CdColumnField::kColumnLen);
+      const std::string& uniq = column.Get(CdColumnField::kUniq);
+      const std::string& seqno = column.Get(CdColumnField::kSeqno);
       CdSysDBColumnValues values;
       values.column_type = type.c_str();
       values.column_len = length.c_str();
@@ -437,14 +437,14 @@ TEST_P(CdSysDBTableDefBackendTest, ColumnsThatCannotBeAddedStopEverythingBeforeA
   InjectingConnection connection(conn_.get(), "");
   struct Case {
     const char* what;
-    int type;
     const char* name_a;  // null: the physical name of the id
+    int type;
     int status;
   } cases[] = {
-      {"date and time", 12, nullptr, kCdDBErrColumnNotAddable},
-      {"attachments only", 16, nullptr, kCdDBErrColumnNotAddable},
-      {"unknown type", 99, nullptr, kCdDBErrColumnNotAddable},
-      {"stored name not the id's", 3, "COL000000002;x", kCdDBErrIdUnsafe},
+      {"date and time", nullptr, 12, kCdDBErrColumnNotAddable},
+      {"attachments only", nullptr, 16, kCdDBErrColumnNotAddable},
+      {"unknown type", nullptr, 99, kCdDBErrColumnNotAddable},
+      {"stored name not the id's", "COL000000002;x", 3, kCdDBErrIdUnsafe},
   };
   for (const Case& c : cases) {
     def->columns.resize(1);
