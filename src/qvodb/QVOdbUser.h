@@ -35,8 +35,8 @@ class QVOdbUser : public CdSysDBDynamic {
   [[nodiscard]] int Select(CdDBConnection* connection, int first_row, int last_row) override;
   // As CdDB, but the login id column reads through QVOStrUnique: a stored placeholder for an
   // empty login id reads as "". The value is borrowed from the rows (or a static "").
+  // GetValueByName reads through this too.
   [[nodiscard]] int GetValue(int row, int column, const char** value) const override;
-  [[nodiscard]] int GetValueByName(int row, const char* column, const char** value) const override;
   // Refuses (-10050, nothing removed) when a row of the key is the logged-in user; else as
   // CdSysDBDynamic::RemoveRecord.
   [[nodiscard]] int RemoveRecord(CdDBConnection* connection, const char* key_column,
@@ -44,8 +44,9 @@ class QVOdbUser : public CdSysDBDynamic {
   // As CdSysDBDynamic::AddRecord (table_id may be null: the user table's id).
   [[nodiscard]] int AddRecord(CdDBConnection* connection, const char* table_id, bool with_seqno,
                               std::string* id, const char* given_id) override;
-  // Refuses (-10051) a change of the logged-in user's own login id while the system setting
-  // (prefix + "_TBL000000000018", row 1, COL000000006) is "2"; else as
+  // Refuses (-10051) a change of the logged-in user's own login id (a COL000000006 set since
+  // the last AddRecord / ModifyRecord that differs from the stored one) while the system
+  // setting (prefix + "_TBL000000000018", first row by ID, COL000000006) is "2"; else as
   // CdSysDBDynamic::ModifyRecord.
   [[nodiscard]] int ModifyRecord(CdDBConnection* connection, const char* key_column,
                                  const char* key_value) override;
