@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cddb/CdDBConnection.h"
+#include "tools/QVOUserAdmin.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,20 @@ bool CreateDatabase(const QVOInstallSettings& settings, const fs::path& data_dir
                             "): " + connection->GetErrorMessage();
       static_cast<void>(connection->Rollback());
       return Fail(error, message);
+    }
+  }
+  if (!settings.admin_login.empty()) {
+    QVOUserSpec admin;
+    admin.login = settings.admin_login;
+    admin.password = settings.admin_password;
+    admin.name = settings.admin_login;
+    admin.level = "2";
+    std::string id;
+    std::string message;
+    rc = QVOAddUser(connection.get(), admin, &id, &message);
+    if (rc != 0) {
+      static_cast<void>(connection->Rollback());
+      return Fail(error, "cannot add the administrator: " + message);
     }
   }
   rc = connection->Commit();

@@ -13,11 +13,14 @@ struct QVOInstallSettings {
   std::string database;  // SQLite: file in the data directory; PostgreSQL: database name
   std::string user;
   std::string password;
+  std::string admin_login;     // when not empty, a system administrator is added
+  std::string admin_password;  // with this password
 };
 
 // Creates an installation in settings.home: the programs, the templates, catalogues and
 // images, the data directory with its configuration file "app", and the database with its
-// tables and first rows, committed in one transaction. Refuses a directory that already
+// tables and first rows (and the administrator, when one is given), committed in one
+// transaction. Refuses a directory that already
 // holds an installation, and a database that already holds the tables. On failure returns
 // false with the reason in *error and removes what it created.
 bool QVOCreateInstallation(const QVOInstallSettings& settings, std::string* error);

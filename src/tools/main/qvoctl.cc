@@ -4,18 +4,27 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cddb/CdDBConnection.h"
+#include "qvobase/QVOioObjApp.h"
 #include "tools/QVOCtlOptions.h"
 #include "tools/QVOInstaller.h"
 #include "tools/QVOServe.h"
+#include "tools/QVOUserAdmin.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: qvoctl init DIR [--driver sqlite|postgresql] [--dbs HOST[:PORT]] [--dbname NAME]\n"
     "                       [--dbuser USER] [--dbpwd PASSWORD] [--source INSTALL_DATA_DIR]\n"
+    "                       [--admin LOGIN:PASSWORD]\n"
+    "       qvoctl user add DIR --login LOGIN --password PASSWORD --name NAME [--level 0|1|2]\n"
+    "                           [--group GROUP_NAME]\n"
+    "       qvoctl group add DIR --name NAME\n"
+    "       qvoctl session DIR --login LOGIN\n"
     "       qvoctl serve DIR [--port 8080] [--listen 127.0.0.1]\n";
 
 // The directory of the running program, where the other programs of the build lie.
@@ -27,13 +36,96 @@ std::string ProgramDir() {
   return self.substr(0, self.rfind('/'));
 }
 
+int Usage(const std::string& error) {
+  fprintf(stderr, "%s%s%s", error.c_str(), error.empty() ? "" : "\n", kUsage);
+  return 2;
+}
+
+// Opens the installation of the command, runs `work` in its transaction and commits.
+template <typename Work>
+int InInstallation(const char* command, const std::string& home, Work work) {
+  std::unique_ptr<CdDBConnection> connection;
+  std::string error;
+  int rc = QVOOpenInstallation(home, CdDBAccess::kWrite, &connection, &error);
+  if (rc == 0) rc = work(connection.get(), &error);
+  if (rc == 0) {
+    rc = connection->Commit();
+    if (rc != 0) error = "cannot commit (" + std::to_string(rc) + ")";
+  }
+  if (connection) static_cast<void>(connection->Close());
+  QVOioObjApp::Release();
+  if (rc == 0) return 0;
+  fprintf(stderr, "qvoctl %s: %s\n", command, error.c_str());
+  return 1;
+}
+
+int UserAdd(const std::vector<std::string>& args) {
+  QVOCtlOptions options;
+  std::string error;
+  if (!options.Parse(args, {"login", "password", "name", "level", "group"}, {}, &error) ||
+      options.Positional().size() != 1 || !options.Has("login") || !options.Has("password") ||
+      !options.Has("name")) {
+    return Usage(error);
+  }
+  QVOUserSpec spec;
+  spec.login = options.Get("login", "");
+  spec.password = options.Get("password", "");
+  spec.name = options.Get("name", "");
+  spec.level = options.Get("level", "0");
+  spec.group = options.Get("group", "");
+  return InInstallation("user add", options.Positional()[0],
+                        [&](CdDBConnection* connection, std::string* message) {
+                          std::string id;
+                          int rc = QVOAddUser(connection, spec, &id, message);
+                          if (rc == 0)
+                            printf("added the user %s (%s)\n", spec.login.c_str(), id.c_str());
+                          return rc;
+                        });
+}
+
+int GroupAdd(const std::vector<std::string>& args) {
+  QVOCtlOptions options;
+  std::string error;
+  if (!options.Parse(args, {"name"}, {}, &error) || options.Positional().size() != 1 ||
+      !options.Has("name")) {
+    return Usage(error);
+  }
+  std::string name = options.Get("name", "");
+  return InInstallation("group add", options.Positional()[0],
+                        [&](CdDBConnection* connection, std::string* message) {
+                          std::string id;
+                          int rc = QVOAddGroup(connection, name, &id, message);
+                          if (rc == 0)
+                            printf("added the group %s (%s)\n", name.c_str(), id.c_str());
+                          return rc;
+                        });
+}
+
+// Prints the cookie pair of a new session, for scripts and tests that act as a browser.
+int Session(const std::vector<std::string>& args) {
+  QVOCtlOptions options;
+  std::string error;
+  if (!options.Parse(args, {"login"}, {}, &error) || options.Positional().size() != 1 ||
+      !options.Has("login")) {
+    return Usage(error);
+  }
+  std::string login = options.Get("login", "");
+  return InInstallation("session", options.Positional()[0],
+                        [&](CdDBConnection* connection, std::string* message) {
+                          std::string cookie;
+                          int rc = QVOCreateUserSession(connection, login, &cookie, message);
+                          if (rc == 0) printf("qvosessin=%s\n", cookie.c_str());
+                          return rc;
+                        });
+}
+
 int Init(const std::vector<std::string>& args) {
   QVOCtlOptions options;
   std::string error;
-  if (!options.Parse(args, {"driver", "dbs", "dbname", "dbuser", "dbpwd", "source"}, {}, &error) ||
+  if (!options.Parse(args, {"driver", "dbs", "dbname", "dbuser", "dbpwd", "source", "admin"}, {},
+                     &error) ||
       options.Positional().size() != 1) {
-    fprintf(stderr, "%s%s%s", error.c_str(), error.empty() ? "" : "\n", kUsage);
-    return 2;
+    return Usage(error);
   }
   QVOInstallSettings settings;
   settings.home = options.Positional()[0];
@@ -46,6 +138,15 @@ int Init(const std::vector<std::string>& args) {
   settings.user = options.Get("dbuser", sqlite ? "" : "quvo");
   // The suite's customary database password, unless the administrator gives one.
   settings.password = options.Get("dbpwd", sqlite ? "" : "xwpk");
+  if (options.Has("admin")) {
+    std::string admin = options.Get("admin", "");
+    size_t colon = admin.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == admin.size()) {
+      return Usage("--admin needs LOGIN:PASSWORD");
+    }
+    settings.admin_login = admin.substr(0, colon);
+    settings.admin_password = admin.substr(colon + 1);
+  }
   if (!QVOCreateInstallation(settings, &error)) {
     fprintf(stderr, "qvoctl init: %s\n", error.c_str());
     return 1;
@@ -60,8 +161,7 @@ int Serve(const std::vector<std::string>& args) {
   QVOCtlOptions options;
   std::string error;
   if (!options.Parse(args, {"port", "listen"}, {}, &error) || options.Positional().size() != 1) {
-    fprintf(stderr, "%s%s%s", error.c_str(), error.empty() ? "" : "\n", kUsage);
-    return 2;
+    return Usage(error);
   }
   QVOServeSettings settings;
   settings.home = options.Positional()[0];
@@ -95,6 +195,11 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (command == "init") return Init(args);
   if (command == "serve") return Serve(args);
+  if (command == "session") return Session(args);
+  std::string object = command + " " + (args.empty() ? "" : args.front());
+  if (!args.empty()) args.erase(args.begin());
+  if (object == "user add") return UserAdd(args);
+  if (object == "group add") return GroupAdd(args);
   fprintf(stderr, "qvoctl: unknown command %s\n%s", command.c_str(), kUsage);
   return 2;
 }

@@ -1,0 +1,12 @@
+#ifndef QVO_TOOLS_QVOCTLSTATUS_H_
+#define QVO_TOOLS_QVOCTLSTATUS_H_
+
+// Statuses of the administrator's commands (qvoctl); the layers' statuses pass through.
+constexpr int kCtlErrNoInstallation = -30001;  // the directory holds no installation
+constexpr int kCtlErrLoginExists = -30002;     // a user with that login id exists already
+constexpr int kCtlErrGroupExists = -30003;     // a group with that name exists already
+constexpr int kCtlErrNoGroup = -30004;         // no group has that name
+constexpr int kCtlErrNoUser = -30005;          // no user has that login id
+constexpr int kCtlErrArgument = -30006;        // an argument is empty or not allowed
+
+#endif  // QVO_TOOLS_QVOCTLSTATUS_H_
