@@ -17,11 +17,13 @@
 class QVOAppCgi : public QVOApp {
  public:
   QVOAppCgi() = default;
+  // Frees the request arrays and the uploads they name.
   ~QVOAppCgi() override;
 
   // The directory of SCRIPT_FILENAME (cut to buffer_size - 1 bytes) and its file name (cut
   // to 62 bytes) as the program name; without SCRIPT_FILENAME "." and "" with no arguments,
-  // else the directory ("." when it has none) and file name of argv[0]. Always 0.
+  // else the directory and file name of argv[0]. An empty directory part is ".". -2 when
+  // memory runs out.
   [[nodiscard]] int GetHomeDir(int argc, char** argv, NUString* home_dir, int buffer_size) override;
   // See the class comment. A decoding failure is logged and mapped (ReportDecodeFailure);
   // QVOApp::Open's failures and OpenSession's result are returned (1: redirected).
@@ -61,8 +63,6 @@ class QVOAppCgi : public QVOApp {
   const char* GetParamValue(int index) const { return request_.Value(index); }
   const char* GetParamFileName(int index) const { return request_.FileName(index); }
   const char* GetParamType(int index) const { return request_.ContentType(index); }
-  // The value of the first parameter named exactly `name`, or null.
-  const char* FindParam(const char* name) const;
   // True when some parameter name begins with `prefix`.
   bool HasParamPrefix(const char* prefix) const;
   const NUString& GetPageName() const { return page_name_; }
@@ -91,7 +91,7 @@ class QVOAppCgi : public QVOApp {
 // last "/", at most 511 bytes, for servers whose SERVER_SOFTWARE holds "Netscape" and
 // "Enterprise", "Oracle" and "Web", or "iPlanet"; else empty) followed by base and query
 // ("?" when base is empty, nothing when base ends with "?", else "&"; base alone when query
-// is null or empty).
+// is null).
 std::string ScriptUrl(const char* base, const char* query);
 
 #endif  // QVO_QVOAPPCGI_QVOAPPCGI_H_
