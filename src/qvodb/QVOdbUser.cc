@@ -208,15 +208,19 @@ int QVOdbUser::SelectUser(CdDBConnection* connection, const char* column, const 
   bool by_login_id = SameName(column, kLoginIdColumn);
   if (!by_login_id && !SameName(column, "ID")) return kCdDBErrIdUnsafe;
   if (GetTableName().empty()) return kCdDBErrNothing;
+  // Stored ids and login ids are never empty: an empty value names nobody.
+  if (value[0] == '\0') {
+    FreeRows();
+    return kCdDBOk;
+  }
   return Guarded([&] {
     std::string bound = value;
-    if (by_login_id && !bound.empty()) {
+    if (by_login_id) {
       QVOStrUnique login_id;
       int rc = login_id.SetUnique(value, nullptr);
       if (rc != 0) return rc;
       bound = login_id.CStr();
     }
-    // An empty login id is bound as it is: stored login ids are never empty.
     std::string sql =
         "select a.ID,a.COL000000004,a.COL000000007,a.COL000000003,a.COL000000008,"
         "a.COL000000001,b.COL000000001,a.COL000000006 from " +
@@ -285,8 +289,8 @@ int QVOdbUser::SetPassword(const char* password) {
 }
 
 int QVOdbUser::HashPassword(const char* password, std::string* hash) {
+  if (hash != nullptr) hash->clear();
   if (password == nullptr || hash == nullptr) return kQVOdbErrArgument;
-  hash->clear();
   return Guarded([&] {
     unsigned char random[kSaltRandomBytes];
     int rc = QVOSecureRandom(random, sizeof(random));

@@ -52,7 +52,7 @@ class QVOdbUser : public CdSysDBDynamic {
                                  const char* key_value) override;
 
   // Selects one user by a column: "ID", or COL000000006 (the value is normalised first; an
-  // empty login id finds nobody). The value is bound. Fetched columns, in this order:
+  // empty value finds nobody). The value is bound. Fetched columns, in this order:
   // ID, COL000000004, COL000000007, COL000000003, COL000000008, COL000000001 (main group
   // ID), COL000000001 of the group table (main group name), COL000000006. Zero rows is not
   // a failure (GetRowCount() == 0). -1109 for another column, -10000 for a null value.
