@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "QvoctlRun.h"
 #include "TempDir.h"
 #include "cddb/CdDBConnection.h"
 
@@ -16,24 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandResult {
-  int exit_code;
-  std::string output;
-};
-
-// Runs qvoctl with the arguments (no quoting needed: test paths hold no blanks).
-CommandResult RunQvoctl(const std::string& args) {
-  std::string command = std::string(QVOCTL_PATH) + " " + args + " 2>&1";
-  CommandResult result{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) result.output.append(buffer, n);
-  int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using qvotest::CommandResult;
+using qvotest::RunQvoctl;
 
 std::string Env(const char* name) {
   const char* value = getenv(name);
