@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+#include "CgiHarness.h"
+#include "TempDir.h"
+#include "qvobase/QVOPwd.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvotest::CgiResult;
+using qvotest::Installation;
+
+// Percent-encodes every byte that is not a letter or a digit (a cookie value).
+std::string UrlEncode(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (isalnum(c) != 0) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// One installation per test, on the backend of the test parameter, with three users.
+class QvocdbTest : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    install_ = std::make_unique<Installation>(GetParam());
+    if (!install_->skip_reason().empty()) GTEST_SKIP() << install_->skip_reason();
+    ASSERT_TRUE(install_->ok()) << install_->error();
+    user_ = install_->AddUser("plain", "0");
+    table_admin_ = install_->AddUser("tables", "1");
+    admin_ = install_->AddUser("boss", "2");
+    ASSERT_TRUE(install_->ok()) << install_->error();
+  }
+
+  std::string SessionCookie(const std::string& user_id) {
+    const std::string value = install_->CreateSession(user_id);
+    EXPECT_FALSE(value.empty()) << install_->error();
+    return "qvosessin=" + value;
+  }
+
+  // A GET request of qvocdb.exe.
+  CgiResult Get(const std::string& query, const std::string& cookie) const {
+    std::map<std::string, std::string> env = {{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", query}};
+    if (!cookie.empty()) env["HTTP_COOKIE"] = cookie;
+    return install_->Run("qvocdb.exe", env, "");
+  }
+
+  CgiResult Post(const std::string& body, const std::string& length, const std::string& cookie) {
+    std::map<std::string, std::string> env = {{"REQUEST_METHOD", "POST"},
+                                              {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
+                                              {"CONTENT_LENGTH", length}};
+    if (!cookie.empty()) env["HTTP_COOKIE"] = cookie;
+    return install_->Run("qvocdb.exe", env, body);
+  }
+
+  // The plain error answer of a status.
+  static void ExpectError(const CgiResult& result, int status, const std::string& label) {
+    EXPECT_EQ(result.exit_code, 0) << label;
+    EXPECT_EQ(result.output.compare(0, 27, "Content-Type: text/plain\n\n\n"), 0)
+        << label << ": " << result.output.substr(0, 200);
+    EXPECT_NE(result.output.find("error [" + std::to_string(status) + "]\n"), std::string::npos)
+        << label << ": " << result.output.substr(0, 200);
+  }
+
+  std::unique_ptr<Installation> install_;
+  std::string user_;
+  std::string table_admin_;
+  std::string admin_;
+};
+
+TEST_P(QvocdbTest, TopFrameWithoutSessionRedirectsToTheLoginProgram) {
+  for (const std::string& cookie :
+       {std::string(), std::string("qvosessin="), "qvosessin=" + std::string(800, 'Z')}) {
+    CgiResult result = Get("", cookie);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, "Status: 302 Moved Temporarily\nLocation: qvo.exe?\n\n") << cookie;
+  }
+}
+
+TEST_P(QvocdbTest, InnerPageWithoutAValidSessionIsAnError) {
+  std::mt19937 random(7);
+  std::string garbage;
+  for (int i = 0; i < 800; ++i) garbage += static_cast<char>(random() % 255 + 1);
+  std::string traversal;
+  ASSERT_EQ(QVOPwd::Scramble("../../etc", &traversal), 0);
+  const std::string quoted = install_->CreateSession("a'b");
+  const std::string cookies[] = {
+      "",
+      "qvosessin=" + UrlEncode(garbage),
+      "qvosessin=" + std::string(800, '@'),
+      "qvosessin=" + UrlEncode(traversal),
+      "qvosessin=" + quoted,  // a session whose user id is not an id
+      "qvosessin=" + install_->CreateSession("999999999999"),  // no such user
+  };
+  for (const std::string& cookie : cookies) {
+    ExpectError(Get("cmd=cdbdatalist", cookie), -10011, cookie.substr(0, 40));
+  }
+  EXPECT_FALSE(fs::exists(install_->home() + "/qvodata/etc"));
+}
+
+TEST_P(QvocdbTest, UnknownAndUnbuiltPagesAnswerUnknownPage) {
+  const std::string cookie = SessionCookie(user_);
+  const std::string long_page(5000, 'p');
+  for (const std::string& page :
+       {std::string("nosuchpage"), std::string("cdbdatalist"), std::string("cdbsearchlist"),
+        std::string("xattsel"), long_page}) {
+    CgiResult result = Get("cmd=" + page, cookie);
+    ExpectError(result, -10110, page.substr(0, 40));
+    EXPECT_NE(result.DetailText().find("] cmd=[" + page + "]"), std::string::npos)
+        << page.substr(0, 40) << ": " << result.DetailText().substr(0, 200);
+  }
+  // The frame set has no screen yet either.
+  ExpectError(Get("", cookie), -10110, "top frame");
+}
+
+TEST_P(QvocdbTest, SystemPagesNeedAdministrators) {
+  struct Case {
+    std::string user_id;
+    const char* page;
+    int status;
+  };
+  const Case cases[] = {
+      {user_, "cdbsystbllist", -20025},        {user_, "cdbsysdispset", -20025},
+      {table_admin_, "cdbsysdispset", -10118}, {table_admin_, "cdbsystbllist", -10110},
+      {admin_, "cdbsysdispset", -10110},       {user_, "cdbtbllist", -10110},
+  };
+  for (const Case& c : cases) {
+    ExpectError(Get(std::string("cmd=") + c.page, SessionCookie(c.user_id)), c.status,
+                c.user_id + " " + c.page);
+  }
+}
+
+TEST_P(QvocdbTest, ShortPostBodyIsReported) {
+  // A large body is read in pieces until it ends; a small one in a single read.
+  ExpectError(Post("cmd=cdbtbllist", "5000", ""), -10111, "short body");
+  ExpectError(Post("cmd=cdbtbllist", "100", ""), -10114, "short small body");
+  ExpectError(Post("cmd=cdbtbllist", "14", SessionCookie(user_)), -10110, "whole body");
+}
+
+// The remembered login: a "User" cookie names a file that names the user's info file,
+// which holds the login id.
+TEST_P(QvocdbTest, RememberedLoginUnlessALoginFormWasPosted) {
+  // A session file gives a valid name for the remembered-login file.
+  const std::string value = install_->CreateSession("unused");
+  std::string relative;
+  for (const auto& entry : fs::recursive_directory_iterator(install_->home() + "/qvodata")) {
+    if (entry.is_regular_file() && entry.path().string().find("/session/") != std::string::npos) {
+      relative = entry.path().string().substr(entry.path().string().find("session/"));
+    }
+  }
+  ASSERT_FALSE(relative.empty());
+  const std::string user_dir = install_->home() + "/data/user/";
+  fs::create_directories(fs::path(user_dir + relative).parent_path());
+  qvotest::WriteFile(user_dir + relative, "UserID=" + user_ + "\n");
+  fs::create_directories(user_dir + user_);
+  qvotest::WriteFile(user_dir + user_ + "/info", "UserID=plain\n");
+
+  const std::string cookie = "User=" + value;
+  ExpectError(Get("cmd=nosuchpage", cookie), -10110, "remembered");
+  ExpectError(Post("cmd=nosuchpage&s_login=1", "24", cookie), -10011, "login form posted");
+  qvotest::WriteFile(user_dir + user_ + "/info", "UserID=nobody\n");
+  ExpectError(Get("cmd=nosuchpage", cookie), -10011, "unknown login id");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QvocdbTest, testing::Values("sqlite", "postgresql"));
+
+}  // namespace
