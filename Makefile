@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 # The database tests run against SQLite and against a throwaway PostgreSQL server.
 WITH_PG = scripts/with-postgres.sh
 
-.PHONY: deps build build-asan test unit-test asan-test tidy fuzz format bench clean
+.PHONY: deps build build-asan test unit-test asan-test tidy fuzz format bench clean run
 
 deps:
 	scripts/install-deps.sh
@@ -38,6 +38,10 @@ tidy: build
 
 format:
 	git ls-files '*.h' '*.cc' | xargs clang-format -i
+
+# The demo installation ./instance served on 127.0.0.1:8080 (created on first use).
+run: build
+	scripts/run-demo.sh $(BUILD)
 
 bench: build
 	$(WITH_PG) scripts/run-benchmarks.sh $(BUILD)

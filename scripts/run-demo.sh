@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Serves the demo installation ./instance on http://127.0.0.1:8080/, creating it with an
+# administrator on first use. Usage: run-demo.sh BUILD_DIR
+set -euo pipefail
+
+build=${1:-build}
+instance=instance
+url=http://127.0.0.1:8080/qvo.exe
+
+if [[ ! -e $instance/qvodata/app ]]; then
+  password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=' | head -c 12)
+  "$build/bin/qvoctl" init "$instance" --admin "admin:$password"
+  echo
+  echo "Open $url and log in as admin with the password $password"
+  echo "(shown only now; add users with: $build/bin/qvoctl user add $instance ...)"
+else
+  echo "Open $url and log in as admin (password shown when ./$instance was created)"
+fi
+echo "Stop the server with Ctrl-C."
+exec "$build/bin/qvoctl" serve "$instance" --port 8080
