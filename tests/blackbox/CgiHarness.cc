@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "nu/NUString.h"
@@ -159,8 +160,14 @@ CgiResult Installation::Run(const std::string& program,
   std::vector<std::string> pairs;
   pairs.push_back("SCRIPT_FILENAME=" + path);
   pairs.push_back("PATH=/usr/bin:/bin");
-  for (const auto& [name, value] : env) pairs.push_back(name + "=" + value);
+  for (const auto& [name, value] : env) {
+    std::string pair = name;
+    pair += '=';
+    pair += value;
+    pairs.push_back(std::move(pair));
+  }
   std::vector<char*> envp;
+  envp.reserve(pairs.size() + 1);
   for (std::string& pair : pairs) envp.push_back(pair.data());
   envp.push_back(nullptr);
 

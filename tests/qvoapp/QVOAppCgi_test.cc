@@ -125,20 +125,20 @@ class IdleApp : public QVOAppCgi {
 TEST(QVOAppCgiTest, HomeDirectoryComesFromTheScriptOrTheFirstArgument) {
   struct Case {
     const char* script_filename;
-    int argc;
     const char* argv0;
-    int buffer_size;
     const char* home;
     const char* program;
+    int argc;
+    int buffer_size;
   };
   const Case cases[] = {
-      {"/srv/qvo/qvocdb.exe", 0, nullptr, 2048, "/srv/qvo", "qvocdb.exe"},
-      {"qvocdb.exe", 0, nullptr, 2048, ".", "qvocdb.exe"},
-      {"/qvocdb.exe", 0, nullptr, 2048, ".", "qvocdb.exe"},
-      {"/srv/qvo/qvocdb.exe", 0, nullptr, 5, "/srv", "qvocdb.exe"},
-      {nullptr, 0, nullptr, 2048, ".", ""},
-      {nullptr, 1, "/opt/x/prog", 2048, "/opt/x", "prog"},
-      {nullptr, 1, "prog", 2048, ".", "prog"},
+      {"/srv/qvo/qvocdb.exe", nullptr, "/srv/qvo", "qvocdb.exe", 0, 2048},
+      {"qvocdb.exe", nullptr, ".", "qvocdb.exe", 0, 2048},
+      {"/qvocdb.exe", nullptr, ".", "qvocdb.exe", 0, 2048},
+      {"/srv/qvo/qvocdb.exe", nullptr, "/srv", "qvocdb.exe", 0, 5},
+      {nullptr, nullptr, ".", "", 0, 2048},
+      {nullptr, "/opt/x/prog", "/opt/x", "prog", 1, 2048},
+      {nullptr, "prog", ".", "prog", 1, 2048},
   };
   for (const Case& c : cases) {
     ScopedEnv script("SCRIPT_FILENAME", c.script_filename);
