@@ -89,16 +89,18 @@ int QVOdbUser::SetStrValue(const char* column, const char* text) {
   if (!SameName(column, kLoginIdColumn)) return CdSysDBDynamic::SetStrValue(column, text);
   return Guarded([&] {
     // An empty login id is stored as a placeholder that must stay unique among users.
-    unsigned char random[8];
-    int rc = QVOSecureRandom(random, sizeof(random));
-    if (rc != 0) return rc;
     std::string placeholder;
-    for (unsigned char byte : random) {
-      placeholder += "0123456789abcdef"[byte >> 4];
-      placeholder += "0123456789abcdef"[byte & 15];
+    if (text == nullptr || text[0] == '\0') {
+      unsigned char random[8];
+      int rc = QVOSecureRandom(random, sizeof(random));
+      if (rc != 0) return rc;
+      for (unsigned char byte : random) {
+        placeholder += "0123456789abcdef"[byte >> 4];
+        placeholder += "0123456789abcdef"[byte & 15];
+      }
     }
     QVOStrUnique login_id;
-    rc = login_id.SetUnique(text, placeholder.c_str());
+    int rc = login_id.SetUnique(text, placeholder.c_str());
     if (rc != 0) return Refuse(rc);
     rc = CdSysDBDynamic::SetStrValue(column, login_id.CStr());
     if (rc != 0) return rc;
