@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   auto deadline = start + std::chrono::duration<double>(seconds);
   std::vector<std::thread> clients;
+  clients.reserve(threads);
   for (int i = 0; i < threads; ++i) {
     clients.emplace_back([&] {
       while (std::chrono::steady_clock::now() < deadline) {

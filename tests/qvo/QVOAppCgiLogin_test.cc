@@ -37,8 +37,10 @@ CgiAnswer RunCgi(const std::string& program, const std::map<std::string, std::st
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     std::vector<std::string> pairs;
-    for (const auto& [name, value] : env) pairs.push_back(name + "=" + value);
+    pairs.reserve(env.size());
+    for (const auto& [name, value] : env) pairs.push_back(name + "=").append(value);
     std::vector<char*> envp;
+    envp.reserve(pairs.size() + 1);
     for (std::string& pair : pairs) envp.push_back(pair.data());
     envp.push_back(nullptr);
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
@@ -48,7 +50,7 @@ CgiAnswer RunCgi(const std::string& program, const std::map<std::string, std::st
   close(in[0]);
   close(out[1]);
   // The bodies are small: the pipe takes them whole before the program reads.
-  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) input.size();
+  EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   close(in[1]);
   std::string output;
   char buffer[4096];
