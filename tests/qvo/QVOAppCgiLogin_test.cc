@@ -38,7 +38,7 @@ CgiAnswer RunCgi(const std::string& program, const std::map<std::string, std::st
     dup2(out[1], STDOUT_FILENO);
     std::vector<std::string> pairs;
     pairs.reserve(env.size());
-    for (const auto& [name, value] : env) pairs.push_back(name + "=").append(value);
+    for (const auto& [name, value] : env) pairs.emplace_back(name).append("=").append(value);
     std::vector<char*> envp;
     envp.reserve(pairs.size() + 1);
     for (std::string& pair : pairs) envp.push_back(pair.data());
