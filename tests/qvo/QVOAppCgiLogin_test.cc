@@ -104,31 +104,56 @@ std::map<std::string, std::string> FilesBelow(const std::string& dir) {
 const char kWrongPassword[] = "\x83p\x83X\x83\x8f\x81[\x83h\x82\xaa\x90\xb3\x82\xb5\x82\xad";
 const char kMissingValue[] = "\x8ew\x92\xe8\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xc8\x82\xa2";
 
-// An installation with the system administrator "admin" and the ordinary user "user".
-class QvoLoginTest : public ::testing::Test {
+std::string Env(const char* name) {
+  const char* value = getenv(name);
+  return value == nullptr ? "" : value;
+}
+
+// psql on the maintenance database of the test server.
+int Psql(const std::string& sql) {
+  std::string command = "psql -q -h " + Env("QVO_TEST_PG_SOCKET") + " -p " +
+                        Env("QVO_TEST_PG_PORT") + " -U postgres -d postgres -c '" + sql + "'";
+  return system(command.c_str());
+}
+
+// An installation with the system administrator "admin" and the ordinary user "user", on
+// the backend of the parameter; PostgreSQL gets a database of its own.
+class QvoLoginTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     home_ = dir_.File("home");
     std::string qvoctl = QVOCTL_PATH;
-    RunCommand(qvoctl + " init " + home_ + " --admin admin:secret1");
+    std::string driver_args;
+    if (std::string(GetParam()) == "postgresql") {
+      if (Env("QVO_TEST_PG_SOCKET").empty()) {
+        GTEST_SKIP() << "no PostgreSQL server: run the tests under scripts/with-postgres.sh";
+      }
+      static int counter = 0;
+      database_ = "qvologin" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+      ASSERT_EQ(Psql("CREATE DATABASE " + database_ + " OWNER " + Env("QVO_TEST_PG_USER")), 0);
+      driver_args = " --driver postgresql --dbs " + Env("QVO_TEST_PG_HOST") + ":" +
+                    Env("QVO_TEST_PG_PORT") + " --dbname " + database_ + " --dbuser " +
+                    Env("QVO_TEST_PG_USER") + " --dbpwd " + Env("QVO_TEST_PG_PASSWORD");
+    }
+    RunCommand(qvoctl + " init " + home_ + driver_args + " --admin admin:secret1");
     RunCommand(qvoctl + " user add " + home_ + " --login user --password userpw --name Plain");
     ASSERT_TRUE(fs::exists(home_ + "/qvo.exe"));
   }
 
   CgiAnswer Get(const std::string& query, const std::string& cookies = "") {
-    auto env = Env("GET", cookies);
+    auto env = CgiEnv("GET", cookies);
     env["QUERY_STRING"] = query;
     return RunCgi(home_ + "/qvo.exe", env, "");
   }
 
   CgiAnswer Post(const std::string& body, const std::string& cookies = "") {
-    auto env = Env("POST", cookies);
+    auto env = CgiEnv("POST", cookies);
     env["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
     env["CONTENT_LENGTH"] = std::to_string(body.size());
     return RunCgi(home_ + "/qvo.exe", env, body);
   }
 
-  std::map<std::string, std::string> Env(const std::string& method, const std::string& cookies) {
+  std::map<std::string, std::string> CgiEnv(const std::string& method, const std::string& cookies) {
     std::map<std::string, std::string> env = {{"REQUEST_METHOD", method},
                                               {"SCRIPT_FILENAME", home_ + "/qvo.exe"},
                                               {"SCRIPT_NAME", "/qvo.exe"},
@@ -146,11 +171,18 @@ class QvoLoginTest : public ::testing::Test {
 
   std::map<std::string, std::string> Sessions() { return FilesBelow(home_ + "/qvodata/session"); }
 
+  void TearDown() override {
+    if (!database_.empty()) {
+      EXPECT_EQ(Psql("DROP DATABASE " + database_), 0);
+    }
+  }
+
   qvotest::TempDir dir_;
   std::string home_;
+  std::string database_;
 };
 
-TEST_F(QvoLoginTest, GetShowsTheLoginForm) {
+TEST_P(QvoLoginTest, GetShowsTheLoginForm) {
   CgiAnswer answer = Get("");
   EXPECT_TRUE(answer.Has("Content-Type: text/html; charset=Shift_JIS")) << answer.headers;
   for (const char* field : {"NAME=\"loginid\"", "NAME=\"password\"", "NAME=\"remember\"",
@@ -160,7 +192,7 @@ TEST_F(QvoLoginTest, GetShowsTheLoginForm) {
   EXPECT_FALSE(answer.Has("Set-Cookie"));
 }
 
-TEST_F(QvoLoginTest, GoodLoginCreatesASessionAndRedirects) {
+TEST_P(QvoLoginTest, GoodLoginCreatesASessionAndRedirects) {
   CgiAnswer answer = Post("loginid=ADMIN&password=secret1&s_login=x");
   EXPECT_TRUE(answer.Has("Status: 302")) << answer.headers;
   EXPECT_TRUE(answer.Has("Location: qvo.exe")) << answer.headers;
@@ -181,7 +213,7 @@ TEST_F(QvoLoginTest, GoodLoginCreatesASessionAndRedirects) {
   EXPECT_TRUE(Get("pg=nosuchpage", "qvosessin=" + cookie).Has("error [-10110]"));
 }
 
-TEST_F(QvoLoginTest, RefusedLoginsAnswerAlike) {
+TEST_P(QvoLoginTest, RefusedLoginsAnswerAlike) {
   struct Case {
     const char* body;
     const char* message;
@@ -213,7 +245,7 @@ TEST_F(QvoLoginTest, RefusedLoginsAnswerAlike) {
   EXPECT_TRUE(Sessions().empty());
 }
 
-TEST_F(QvoLoginTest, RememberedLoginKeepsNoPasswordAndLogsInAgain) {
+TEST_P(QvoLoginTest, RememberedLoginKeepsNoPasswordAndLogsInAgain) {
   CgiAnswer answer = Post("loginid=admin&password=secret1&remember=1&s_login=x");
   std::string user = SetCookie(answer, "User");
   ASSERT_NE(user, "(none)") << answer.headers;
@@ -236,7 +268,7 @@ TEST_F(QvoLoginTest, RememberedLoginKeepsNoPasswordAndLogsInAgain) {
   EXPECT_TRUE(Get("", "User=" + user).Has("NAME=\"loginid\""));
 }
 
-TEST_F(QvoLoginTest, LogoutDeletesTheSessionAndClearsTheCookies) {
+TEST_P(QvoLoginTest, LogoutDeletesTheSessionAndClearsTheCookies) {
   std::string cookie = LogIn("admin", "secret1");
   ASSERT_EQ(Sessions().size(), 1u);
   CgiAnswer answer = Get("cmd=logout", cookie);
@@ -248,7 +280,7 @@ TEST_F(QvoLoginTest, LogoutDeletesTheSessionAndClearsTheCookies) {
   EXPECT_TRUE(Get("", cookie).Has("NAME=\"loginid\""));  // the old cookie no longer works
 }
 
-TEST_F(QvoLoginTest, OrdinaryUserHasNoSystemMenu) {
+TEST_P(QvoLoginTest, OrdinaryUserHasNoSystemMenu) {
   std::string cookie = LogIn("user", "userpw");
   CgiAnswer top = Get("", cookie);
   EXPECT_TRUE(top.Has("Plain")) << top.body;
@@ -256,7 +288,7 @@ TEST_F(QvoLoginTest, OrdinaryUserHasNoSystemMenu) {
   EXPECT_TRUE(Get("pg=sysrmenu", cookie).Has("error [-20025]"));
 }
 
-TEST_F(QvoLoginTest, BadCookiesAndParametersGiveTheLoginPage) {
+TEST_P(QvoLoginTest, BadCookiesAndParametersGiveTheLoginPage) {
   std::string traversal;
   ASSERT_EQ(QVOPwd::Scramble("../../etc", &traversal), 0);
   std::string encoded;
@@ -278,5 +310,10 @@ TEST_F(QvoLoginTest, BadCookiesAndParametersGiveTheLoginPage) {
   }
   EXPECT_TRUE(Get("cmd=" + std::string(5000, 'x')).Has("NAME=\"loginid\""));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, QvoLoginTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace
