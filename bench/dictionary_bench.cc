@@ -4,8 +4,9 @@
 // a condition and with the search conditions of the condition builder: a text that contains a
 // word (1% of the rows), a date range of one month (1%) and a number range (1%). Each case runs
 // on the table as created and on the same table with the indexes an installation adds for its
-// searches: the sort column, the number column, and the date column in the form the date
-// range compares (its value with blanks for NULL).
+// searches: the sort column, the number column, the date column in the form the date range
+// compares (its value with blanks for NULL) and, on PostgreSQL, a trigram index of the searched
+// text column (extension pg_trgm).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -136,6 +137,13 @@ int MakeTable(CdDBConnection* connection, const std::string& driver, const char*
         "CREATE INDEX " + table + "_date ON " + table + " ((" + blanks + "(" + Column(2) +
             ", '        ')))",
     };
+    if (driver == "postgresql") {
+      // Trigrams let PostgreSQL find '%word%' without reading every row; SQLite has no index
+      // for it.
+      indexes.push_back("CREATE EXTENSION IF NOT EXISTS pg_trgm");
+      indexes.push_back("CREATE INDEX " + table + "_text ON " + table + " USING gin (" + Column(1) +
+                        " gin_trgm_ops)");
+    }
     for (const std::string& index : indexes) {
       rc = connection->ExecuteScript(index.c_str());
       if (rc != 0) return rc;
