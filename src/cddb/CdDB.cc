@@ -10,6 +10,7 @@
 #include <new>
 
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "nu/NUStatus.h"
 
@@ -23,16 +24,6 @@ constexpr size_t kIdLength = 12;
 constexpr const char* kDigits36 = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 int g_last_db_error = 0;
-
-// Runs f, turning an allocation failure into a status.
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
 
 std::string Cut(const char* text, size_t limit) {
   if (text == nullptr) return std::string();
@@ -52,8 +43,6 @@ size_t FindWord(const std::string& text, const char* word, size_t from) {
   return std::string::npos;
 }
 
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
-
 // A column id stands bare in SQL: it must be an integer.
 int CheckNumberId(const char* id) {
   if (id == nullptr) return kCdDBErrArgument;
@@ -65,8 +54,8 @@ int CheckNumberId(const char* id) {
 
 // The leading integer of a value; empty values sort before every number.
 int CompareNumbers(const char* a, const char* b) {
-  bool a_empty = IsEmptyText(a);
-  bool b_empty = IsEmptyText(b);
+  bool a_empty = CdDBIsEmptyText(a);
+  bool b_empty = CdDBIsEmptyText(b);
   if (a_empty || b_empty) return static_cast<int>(b_empty) - static_cast<int>(a_empty);
   long long x = strtoll(a, nullptr, 10);
   long long y = strtoll(b, nullptr, 10);
@@ -121,7 +110,7 @@ void CdDB::SetQuoteFlag(int index, bool quote) {
 }
 
 int CdDB::SetParams(std::initializer_list<const char*> values) {
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     if (params_ == nullptr) params_ = std::make_unique<NUNVList>();
     for (const char* value : values) {
       int index = params_->Count();
@@ -142,7 +131,7 @@ void CdDB::SetBoundText(const char* text) { bound_text_ = text == nullptr ? "" :
 
 int CdDB::SetValue(const char* column, const char* literal) {
   if (column == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     if (values_ == nullptr) values_ = std::make_unique<NUNVList>();
     const char* old = nullptr;
     int length = literal == nullptr ? 0 : static_cast<int>(strlen(literal));
@@ -155,7 +144,7 @@ int CdDB::SetValue(const char* column, const char* literal) {
 
 int CdDB::SetStrValue(const char* column, const char* text) {
   if (text == nullptr) return SetValue(column, nullptr);
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string literal = "'";
     CdDBEscape(dialect_, text, &literal);
     literal += '\'';
@@ -171,7 +160,7 @@ int CdDB::BuildSelect(std::string* sql) const {
   if (sql == nullptr) return kCdDBErrArgument;
   sql->clear();
   if (sql_.empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     sql->assign(kCountHead, ' ');
     int next = 0;
     int count = params_ == nullptr ? 0 : params_->Count();
@@ -193,7 +182,7 @@ int CdDB::BuildInsert(std::string* sql) const {
   if (sql == nullptr) return kCdDBErrArgument;
   sql->clear();
   if (table_name_.empty() || values_ == nullptr || values_->Count() == 0) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string literals;
     *sql = "INSERT INTO " + table_name_ + " (";
     for (int i = 0; i < values_->Count(); ++i) {
@@ -206,7 +195,7 @@ int CdDB::BuildInsert(std::string* sql) const {
         literals += ',';
       }
       *sql += name;
-      literals += IsEmptyText(value) ? "NULL" : value;
+      literals += CdDBIsEmptyText(value) ? "NULL" : value;
     }
     *sql += ") VALUES (" + literals + ")";
     return kCdDBOk;
@@ -217,7 +206,7 @@ int CdDB::BuildUpdate(std::string* sql, const char* where) const {
   if (sql == nullptr) return kCdDBErrArgument;
   sql->clear();
   if (table_name_.empty() || values_ == nullptr || values_->Count() == 0) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     *sql = "UPDATE " + table_name_ + " SET ";
     for (int i = 0; i < values_->Count(); ++i) {
       const char* name = nullptr;
@@ -227,9 +216,9 @@ int CdDB::BuildUpdate(std::string* sql, const char* where) const {
       if (i > 0) *sql += ',';
       *sql += name;
       *sql += '=';
-      *sql += IsEmptyText(value) ? "null" : value;
+      *sql += CdDBIsEmptyText(value) ? "null" : value;
     }
-    if (!IsEmptyText(where)) *sql += std::string(" WHERE ") + where;
+    if (!CdDBIsEmptyText(where)) *sql += std::string(" WHERE ") + where;
     return kCdDBOk;
   });
 }
@@ -238,16 +227,16 @@ int CdDB::BuildDelete(std::string* sql, const char* where) const {
   if (sql == nullptr) return kCdDBErrArgument;
   sql->clear();
   if (table_name_.empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     *sql = "DELETE FROM " + table_name_;
-    if (!IsEmptyText(where)) *sql += std::string(" WHERE ") + where;
+    if (!CdDBIsEmptyText(where)) *sql += std::string(" WHERE ") + where;
     return kCdDBOk;
   });
 }
 
 int CdDB::Count(CdDBConnection* connection) {
   if (connection == nullptr) return kCdDBErrArgument;
-  int rc = Guarded([&] {
+  int rc = CdDBGuarded([&] {
     std::string sql;
     int rc = BuildSelect(&sql);
     if (rc != 0) return rc;
@@ -318,7 +307,7 @@ int CdDB::Select(CdDBConnection* connection, int first_row, int last_row) {
   FreeRows();
   if (connection == nullptr) return kCdDBErrArgument;
   bool paging = first_row >= 1 && first_row <= last_row;
-  int rc = Guarded([&] {
+  int rc = CdDBGuarded([&] {
     std::string sql;
     int rc = BuildSelect(&sql);
     if (rc != 0) return rc;
@@ -370,7 +359,7 @@ int CdDB::ExecuteWrite(CdDBConnection* connection, const std::string& sql, const
 
 int CdDB::Insert(CdDBConnection* connection, const char* binary_path, const char* long_text) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql;
     int rc = BuildInsert(&sql);
     if (rc != 0) return rc;
@@ -380,7 +369,7 @@ int CdDB::Insert(CdDBConnection* connection, const char* binary_path, const char
 
 int CdDB::Update(CdDBConnection* connection, const char* where) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql;
     int rc = BuildUpdate(&sql, where);
     if (rc != 0) return rc;
@@ -390,7 +379,7 @@ int CdDB::Update(CdDBConnection* connection, const char* where) {
 
 int CdDB::Delete(CdDBConnection* connection, const char* where) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql;
     int rc = BuildDelete(&sql, where);
     if (rc != 0) return rc;
@@ -399,10 +388,10 @@ int CdDB::Delete(CdDBConnection* connection, const char* where) {
 }
 
 int CdDB::SelectMax(CdDBConnection* connection, const char* column, const char* where) {
-  if (connection == nullptr || IsEmptyText(column)) return kCdDBErrArgument;
-  return Guarded([&] {
+  if (connection == nullptr || CdDBIsEmptyText(column)) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
     std::string sql = std::string("SELECT MAX(") + column + ") FROM " + table_name_;
-    if (!IsEmptyText(where)) sql += std::string(" WHERE ") + where;
+    if (!CdDBIsEmptyText(where)) sql += std::string(" WHERE ") + where;
     SetSQL(sql.c_str());
     return Select(connection, 0, 0);
   });
@@ -410,10 +399,10 @@ int CdDB::SelectMax(CdDBConnection* connection, const char* column, const char* 
 
 int CdDB::MoveRows(CdDBConnection* connection, const char* order_column, const NUNVList& rows,
                    const NUNVList& selected, int shift, bool numeric) {
-  if (connection == nullptr || IsEmptyText(order_column) || shift == 0 || rows.Count() == 0) {
+  if (connection == nullptr || CdDBIsEmptyText(order_column) || shift == 0 || rows.Count() == 0) {
     return kCdDBErrArgument;
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     int n = rows.Count();
     std::vector<bool> is_selected(static_cast<size_t>(n), false);
     int first = -1;
@@ -450,8 +439,8 @@ int CdDB::MoveRows(CdDBConnection* connection, const char* order_column, const N
       const char* value = nullptr;
       static_cast<void>(rows.GetName(row, &where));
       static_cast<void>(rows.GetValue(place, &value));
-      int rc = numeric || IsEmptyText(value) ? SetValue(order_column, value)
-                                             : SetStrValue(order_column, value);
+      int rc = numeric || CdDBIsEmptyText(value) ? SetValue(order_column, value)
+                                                 : SetStrValue(order_column, value);
       if (rc != 0) return rc;
       rc = Update(connection, where);
       if (rc != 0) return rc;
@@ -467,7 +456,7 @@ int CdDB::StoreLastId(CdDBConnection* connection, const char* table_id, const ch
   if (rc != 0) return rc;
   rc = CheckNumberId(column_id);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     CdDB ids(prefix_.c_str(), dialect_);
     ids.SetTableName((prefix_ + "TM_LASTID").c_str());
     int rc = ids.SetStrValue("LAST_ID", id);
@@ -491,7 +480,7 @@ int CdDB::AllocateId(CdDBConnection* connection, const char* table_id, const cha
   if (rc != 0) return rc;
   rc = CheckNumberId(column_id);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string candidate;
     int rc = MakeTimeId(&candidate);
     if (rc != 0) return rc;
@@ -687,7 +676,7 @@ int CdDB::MakeTimeId(std::string* id) {
   char digits[64];
   snprintf(digits, sizeof(digits), "%04d%02d%02d%02d%02d%02d0001", local.tm_year + 1900,
            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string base36;
     int rc = ToBase36(digits, &base36);
     if (rc != 0) return rc;

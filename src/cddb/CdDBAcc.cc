@@ -7,32 +7,21 @@
 #include <unordered_set>
 
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
 
 constexpr int kMaxKind = 31;
 
-// Runs f, turning an allocation failure into a status.
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
-
 bool IsIdList(const char* assign_ids) { return strchr(assign_ids, ',') != nullptr; }
 
 int CheckAssignIds(const char* assign_ids) {
-  return IsEmptyText(assign_ids) ? kCdDBOk : CdDBCheckIdList(assign_ids);
+  return CdDBIsEmptyText(assign_ids) ? kCdDBOk : CdDBCheckIdList(assign_ids);
 }
 
 int CheckObjectId(const char* object_id) {
-  return IsEmptyText(object_id) ? kCdDBOk : CdDBCheckId(object_id);
+  return CdDBIsEmptyText(object_id) ? kCdDBOk : CdDBCheckId(object_id);
 }
 
 // The rows whose kind, as 0 to 15, does not yet have the bit in the state the change asks
@@ -75,7 +64,7 @@ int FirstKind(const CdDB& db, bool* found, int* kind) {
   int rc = db.GetValueByName(1, "ACCKIND", &value);
   if (rc < 0) return rc;
   if (rc == 0) return kCdDBErrNoColumn;
-  if (IsEmptyText(value)) return kCdDBOk;
+  if (CdDBIsEmptyText(value)) return kCdDBOk;
   *found = true;
   *kind = atoi(value);
   return kCdDBOk;
@@ -116,10 +105,10 @@ int CdDBAcc::BuildAccessWhere(int min_kind, const char* object_id, const char* a
   if (rc != 0) return rc;
   rc = CheckAssignIds(assign_ids);
   if (rc != 0) return rc;
-  bool has_object = !IsEmptyText(object_id);
-  bool has_assign = !IsEmptyText(assign_ids);
+  bool has_object = !CdDBIsEmptyText(object_id);
+  bool has_assign = !CdDBIsEmptyText(assign_ids);
   if (min_kind <= 0 && !has_object && !has_assign) return kCdDBOk;
-  rc = Guarded([&] {
+  rc = CdDBGuarded([&] {
     if (with_keyword) *where += " WHERE ";
     const char* joint = "";
     if (min_kind > 0) {
@@ -155,12 +144,12 @@ int CdDBAcc::SelectAccess(CdDBConnection* connection, const char* table, int min
                           const char* assign_ids, const char* object_id, bool aggregate) {
   SetTableName(table);
   FreeRows();
-  if (connection == nullptr || IsEmptyText(table)) return kCdDBErrArgument;
-  return Guarded([&] {
+  if (connection == nullptr || CdDBIsEmptyText(table)) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildAccessWhere(min_kind, object_id, assign_ids, true, &where);
     if (rc != 0) return rc;
-    bool has_object = !IsEmptyText(object_id);
+    bool has_object = !CdDBIsEmptyText(object_id);
     std::string sql;
     if (aggregate && has_object) {
       sql = "SELECT ID,MAX(ACCKIND) AS ACCKIND FROM ";
@@ -180,8 +169,8 @@ int CdDBAcc::SelectAccessById(CdDBConnection* connection, const char* table, int
                               const char* assign_ids, bool aggregate) {
   SetTableName(table);
   FreeRows();
-  if (connection == nullptr || IsEmptyText(table)) return kCdDBErrArgument;
-  return Guarded([&] {
+  if (connection == nullptr || CdDBIsEmptyText(table)) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildAccessWhere(min_kind, nullptr, assign_ids, true, &where);
     if (rc != 0) return rc;
@@ -196,22 +185,22 @@ int CdDBAcc::SelectAccessById(CdDBConnection* connection, const char* table, int
 int CdDBAcc::AddAccess(CdDBConnection* connection, const char* table, int kind,
                        const char* assign_id, const char* object_id) {
   SetTableName(table);
-  if (connection == nullptr || IsEmptyText(table) || kind < 0 || kind > kMaxKind) {
+  if (connection == nullptr || CdDBIsEmptyText(table) || kind < 0 || kind > kMaxKind) {
     return kCdDBErrArgument;
   }
   int rc = CheckObjectId(object_id);
   if (rc != 0) return rc;
   // A single id: a list is refused here by its quotes.
-  rc = IsEmptyText(assign_id) ? kCdDBOk : CdDBCheckId(assign_id);
+  rc = CdDBIsEmptyText(assign_id) ? kCdDBOk : CdDBCheckId(assign_id);
   if (rc != 0) return rc;
   ClearValues();
   rc = SetValue("ACCKIND", std::to_string(kind).c_str());
   if (rc != 0) return rc;
-  if (!IsEmptyText(object_id)) {
+  if (!CdDBIsEmptyText(object_id)) {
     rc = SetStrValue("ID", object_id);
     if (rc != 0) return rc;
   }
-  if (!IsEmptyText(assign_id)) {
+  if (!CdDBIsEmptyText(assign_id)) {
     rc = SetStrValue("ASSIGN_ID", assign_id);
     if (rc != 0) return rc;
   }
@@ -221,10 +210,10 @@ int CdDBAcc::AddAccess(CdDBConnection* connection, const char* table, int kind,
 int CdDBAcc::SetAccessKind(CdDBConnection* connection, const char* table, int kind,
                            const char* assign_ids, const char* object_id) {
   SetTableName(table);
-  if (connection == nullptr || IsEmptyText(table) || kind < 0 || kind > kMaxKind) {
+  if (connection == nullptr || CdDBIsEmptyText(table) || kind < 0 || kind > kMaxKind) {
     return kCdDBErrArgument;
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildAccessWhere(0, object_id, assign_ids, false, &where);
     if (rc != 0) return rc;
@@ -239,8 +228,8 @@ int CdDBAcc::ChangeAccessBit(CdDBConnection* connection, const char* table, int 
                              const char* assign_ids, const char* object_id) {
   SetTableName(table);
   const char* filter = BitFilter(change);
-  if (connection == nullptr || IsEmptyText(table) || filter == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  if (connection == nullptr || CdDBIsEmptyText(table) || filter == nullptr) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildAccessWhere(0, object_id, assign_ids, false, &where);
     if (rc != 0) return rc;
@@ -259,8 +248,8 @@ int CdDBAcc::ChangeAccessBit(CdDBConnection* connection, const char* table, int 
 int CdDBAcc::RemoveAccess(CdDBConnection* connection, const char* table, const char* assign_ids,
                           const char* object_id) {
   SetTableName(table);
-  if (connection == nullptr || IsEmptyText(table)) return kCdDBErrArgument;
-  return Guarded([&] {
+  if (connection == nullptr || CdDBIsEmptyText(table)) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildAccessWhere(0, object_id, assign_ids, false, &where);
     if (rc != 0) return rc;
@@ -271,8 +260,8 @@ int CdDBAcc::RemoveAccess(CdDBConnection* connection, const char* table, const c
 int CdDBAcc::GetAccessKind(CdDBConnection* connection, const char* user_table,
                            const char* group_table, const char* all_table, const char* object_id,
                            const char* user_id, const char* group_ids) {
-  if (connection == nullptr || IsEmptyText(user_table) || IsEmptyText(group_table) ||
-      IsEmptyText(all_table) || IsEmptyText(user_id)) {
+  if (connection == nullptr || CdDBIsEmptyText(user_table) || CdDBIsEmptyText(group_table) ||
+      CdDBIsEmptyText(all_table) || CdDBIsEmptyText(user_id)) {
     return kCdDBErrArgument;
   }
   int rc = CheckObjectId(object_id);
@@ -289,7 +278,7 @@ int CdDBAcc::GetAccessKind(CdDBConnection* connection, const char* user_table,
   if (rc != 0) return rc;
   if (found) return kind;
   // Without group ids the select would take the rows of every group.
-  if (!IsEmptyText(group_ids)) {
+  if (!CdDBIsEmptyText(group_ids)) {
     rc = SelectAccess(connection, group_table, 0, group_ids, object_id, true);
     if (rc != 0) return rc;
     rc = FirstKind(*this, &found, &kind);
@@ -308,22 +297,22 @@ int CdDBAcc::CollectAccess(CdDBConnection* connection, const char* user_table,
                            const char* group_ids, NUNVList* out, int min_kind) {
   if (out == nullptr) return kCdDBErrArgument;
   if (out->Reset() != 0) return kCdDBErrNoMemory;
-  if (connection == nullptr || IsEmptyText(user_table) || IsEmptyText(group_table) ||
-      IsEmptyText(all_table) || IsEmptyText(user_id)) {
+  if (connection == nullptr || CdDBIsEmptyText(user_table) || CdDBIsEmptyText(group_table) ||
+      CdDBIsEmptyText(all_table) || CdDBIsEmptyText(user_id)) {
     return kCdDBErrArgument;
   }
   int rc = CheckAssignIds(user_id);
   if (rc != 0) return rc;
   rc = CheckAssignIds(group_ids);
   if (rc != 0) return rc;
-  rc = Guarded([&] {
+  rc = CdDBGuarded([&] {
     std::unordered_set<std::string> seen;
     int rc = SelectAccessById(connection, user_table, 0, user_id, true);
     if (rc != 0) return rc;
     rc = AddNewIds(*this, min_kind, &seen, out);
     if (rc != 0) return rc;
     // Without group ids the select would take the rows of every group.
-    if (!IsEmptyText(group_ids)) {
+    if (!CdDBIsEmptyText(group_ids)) {
       rc = SelectAccessById(connection, group_table, 0, group_ids, true);
       if (rc != 0) return rc;
       rc = AddNewIds(*this, min_kind, &seen, out);
@@ -342,7 +331,7 @@ int CdDBAcc::AccessibleIds(CdDBConnection* connection, const char* user_table,
                            const char* group_ids, std::string* ids, int min_kind) {
   if (ids == nullptr) return kCdDBErrArgument;
   ids->clear();
-  int rc = Guarded([&] {
+  int rc = CdDBGuarded([&] {
     NUNVList kinds;
     int rc = CollectAccess(connection, user_table, group_table, all_table, user_id, group_ids,
                            &kinds, min_kind);

@@ -4,21 +4,13 @@
 #include <new>
 
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "nu/NUDate.h"
 
 namespace {
 
 constexpr size_t kIdLength = 12;
-
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
 
 }  // namespace
 
@@ -33,7 +25,7 @@ int CdSysDB::StoreLastSysId(CdDBConnection* connection, const char* table_kind, 
   if (rc != 0) return rc;
   rc = CdDBCheckId(id);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     CdDB ids(GetPrefix().c_str(), Dialect());
     ids.SetTableName((GetPrefix() + "TM_LASTID_SYS").c_str());
     int rc = ids.SetStrValue("LAST_ID", id);
@@ -54,7 +46,7 @@ int CdSysDB::AllocateSysId(CdDBConnection* connection, const char* table_kind, s
   id->clear();
   int rc = CdDBCheckId(table_kind);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string candidate;
     int rc = MakeTimeId(&candidate);
     if (rc != 0) return rc;
@@ -101,7 +93,7 @@ int CdSysDB::BuildIdListWhere(const char* column, const char* ids, std::string* 
   where->clear();
   int rc = CdDBCheckIdList(ids);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     if (strchr(ids, ',') != nullptr) {
       *where = std::string(column) + " IN(" + ids + ")";
     } else {
@@ -117,7 +109,7 @@ int CdSysDB::NowText(std::string* out) {
   NUString now;
   int rc = Now(&now, true);
   if (rc != 0) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     *out = now.CStr();
     return kCdDBOk;
   });

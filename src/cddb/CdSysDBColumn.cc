@@ -6,20 +6,10 @@
 
 #include "cddb/CdColumn.h"
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
-
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 int CheckNumber(const char* text) {
   int value = 0;
@@ -92,7 +82,7 @@ int CdSysDBColumn::BuildColumnWhere(const char* table_id, const char* column_ids
     rc = CheckNumberList(column_ids);
     if (rc != 0) return rc;
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     *where = std::string("TABLE_ID='") + table_id + "'";
     if (column_ids == nullptr) return kCdDBOk;
     if (strchr(column_ids, ',') != nullptr) {
@@ -107,12 +97,12 @@ int CdSysDBColumn::BuildColumnWhere(const char* table_id, const char* column_ids
 int CdSysDBColumn::Load(CdDBConnection* connection, const char* where, int first_row,
                         int last_row) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql =
         "SELECT TABLE_ID,COLUMN_ID,COLUMN_TYPE,COLUMN_LEN,NOCHG,MUSTCHK,PKEY,UNIQ,REGIST_DATE,"
         "UPDATE_DATE,NAME_A,NAME,PREVAL,SELVAL,COLUMN_ATTR,NOTE,SEQNO FROM " +
         GetTableName() + Dialect().NoLockHint();
-    if (!IsEmptyText(where)) sql += std::string(" WHERE ") + where;
+    if (!CdDBIsEmptyText(where)) sql += std::string(" WHERE ") + where;
     sql += " ORDER BY SEQNO";
     ClearParams();
     SetSQL(sql.c_str());
@@ -123,7 +113,7 @@ int CdSysDBColumn::Load(CdDBConnection* connection, const char* where, int first
 int CdSysDBColumn::LoadByIds(CdDBConnection* connection, const char* table_id,
                              const char* column_ids) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildColumnWhere(table_id, column_ids, &where);
     if (rc != 0) return rc;
@@ -142,10 +132,10 @@ int CdSysDBColumn::Add(CdDBConnection* connection, const char* table_id,
     rc = CheckNumber(values.seqno);
     if (rc != 0) return rc;
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     int id = 0;
     int rc = 0;
-    if (IsEmptyText(column_id)) {
+    if (CdDBIsEmptyText(column_id)) {
       std::string where = std::string("TABLE_ID='") + table_id + "'";
       long highest = 0;
       for (const char* column : {"COLUMN_ID", "SEQNO"}) {
@@ -153,7 +143,7 @@ int CdSysDBColumn::Add(CdDBConnection* connection, const char* table_id,
         const char* max = nullptr;
         if (rc == 0) rc = GetValue(1, 0, &max);
         if (rc != 0) return rc;
-        if (!IsEmptyText(max)) highest = std::max(highest, atol(max));
+        if (!CdDBIsEmptyText(max)) highest = std::max(highest, atol(max));
       }
       id = static_cast<int>(highest + 1);
     } else {
@@ -183,12 +173,12 @@ int CdSysDBColumn::Add(CdDBConnection* connection, const char* table_id,
 
 int CdSysDBColumn::Modify(CdDBConnection* connection, const char* table_id, const char* column_id,
                           const CdSysDBColumnValues& values) {
-  if (connection == nullptr || IsEmptyText(column_id)) return kCdDBErrArgument;
+  if (connection == nullptr || CdDBIsEmptyText(column_id)) return kCdDBErrArgument;
   if (values.seqno != nullptr) {
     int rc = CheckNumber(values.seqno);
     if (rc != 0) return rc;
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildColumnWhere(table_id, column_id, &where);
     if (rc != 0) return rc;
@@ -208,7 +198,7 @@ int CdSysDBColumn::Modify(CdDBConnection* connection, const char* table_id, cons
 int CdSysDBColumn::Remove(CdDBConnection* connection, const char* table_id,
                           const char* column_ids) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildColumnWhere(table_id, column_ids, &where);
     if (rc != 0) return rc;
@@ -219,7 +209,7 @@ int CdSysDBColumn::Remove(CdDBConnection* connection, const char* table_id,
 int CdSysDBColumn::Move(CdDBConnection* connection, const char* table_id,
                         const std::vector<std::string>& selected_column_ids, int shift) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     NUNVList selected;
     for (const std::string& column_id : selected_column_ids) {
       std::string where;

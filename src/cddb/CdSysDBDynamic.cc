@@ -7,20 +7,10 @@
 
 #include "cddb/CdColumn.h"
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
-
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 const char* KeyColumn(const char* key_column) { return key_column == nullptr ? "ID" : key_column; }
 
@@ -78,7 +68,7 @@ int CdSysDBDynamic::SetDataTable(const char* prefix, const char* table_id) {
   SetTableName(nullptr);
   int rc = CdColumnCheckTableId(table_id);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     SetTableName(CdColumnDataTable(prefix, table_id).c_str());
     return kCdDBOk;
   });
@@ -87,7 +77,7 @@ int CdSysDBDynamic::SetDataTable(const char* prefix, const char* table_id) {
 int CdSysDBDynamic::KeyWhere(const char* key_column, const char* key_value,
                              std::string* where) const {
   where->clear();
-  if (IsEmptyText(key_value)) return kCdDBErrArgument;
+  if (CdDBIsEmptyText(key_value)) return kCdDBErrArgument;
   const char* column = KeyColumn(key_column);
   int rc = CdColumnCheckName(column);
   if (rc != 0) return rc;
@@ -107,7 +97,7 @@ int CdSysDBDynamic::RemoveRecord(CdDBConnection* connection, const char* key_col
                                  const char* key_value) {
   if (connection == nullptr) return kCdDBErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = KeyWhere(key_column, key_value, &where);
     if (rc != 0) return rc;
@@ -120,7 +110,7 @@ int CdSysDBDynamic::AddRecord(CdDBConnection* connection, const char* table_id, 
   if (id != nullptr) id->clear();
   if (connection == nullptr) return kCdDBErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string new_id;
     int rc = 0;
     if (given_id != nullptr) {
@@ -145,7 +135,7 @@ int CdSysDBDynamic::ModifyRecord(CdDBConnection* connection, const char* key_col
                                  const char* key_value) {
   if (connection == nullptr) return kCdDBErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = KeyWhere(key_column, key_value, &where);
     if (rc != 0) return rc;
@@ -164,13 +154,13 @@ std::unique_ptr<CdSysDBView> CdSysDBDynamic::NewView(const char* prefix) const {
 int CdSysDBDynamic::SelectAll(CdDBConnection* connection, const char* order_column) {
   if (connection == nullptr) return kCdDBErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
-  if (!IsEmptyText(order_column)) {
+  if (!CdDBIsEmptyText(order_column)) {
     int rc = CheckOrder(order_column);
     if (rc != 0) return rc;
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql = "select * from " + GetTableName();
-    if (!IsEmptyText(order_column)) sql += std::string(" order by ") + order_column;
+    if (!CdDBIsEmptyText(order_column)) sql += std::string(" order by ") + order_column;
     return SelectBySQL(connection, sql.c_str(), nullptr, 0, 0);
   });
 }
@@ -178,7 +168,7 @@ int CdSysDBDynamic::SelectAll(CdDBConnection* connection, const char* order_colu
 int CdSysDBDynamic::CountAll(CdDBConnection* connection) {
   if (connection == nullptr) return kCdDBErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     ClearParams();
     SetBoundText(nullptr);
     SetSQL(("select * from " + GetTableName()).c_str());
@@ -193,7 +183,7 @@ int CdSysDBDynamic::SelectByKey(CdDBConnection* connection, const char* value,
   const char* column = KeyColumn(key_column);
   int rc = CdColumnCheckName(column);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql = "select * from " + GetTableName() + " where " + column;
     if (bind) {
       sql += "=?";
@@ -208,7 +198,7 @@ int CdSysDBDynamic::SelectByKey(CdDBConnection* connection, const char* value,
 
 int CdSysDBDynamic::SelectBySQL(CdDBConnection* connection, const char* statement,
                                 const char* bound_text, int first_row, int last_row) {
-  if (connection == nullptr || IsEmptyText(statement)) return kCdDBErrArgument;
+  if (connection == nullptr || CdDBIsEmptyText(statement)) return kCdDBErrArgument;
   SetBoundText(bound_text);
   SetSQL(statement);
   return Select(connection, first_row, last_row);
@@ -218,7 +208,7 @@ int CdSysDBDynamic::SelectByView(CdDBConnection* connection, const char* bound_t
                                  int last_row) {
   if (connection == nullptr) return kCdDBErrArgument;
   if (view_id_.empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::unique_ptr<CdSysDBView> view = NewView(GetPrefix().c_str());
     if (view == nullptr) return kCdDBErrNoMemory;
     std::string sql;
@@ -250,7 +240,7 @@ int CdSysDBDynamic::ViewWhere(CdDBConnection* connection, std::string* where) {
 
 int CdSysDBDynamic::DeleteByView(CdDBConnection* connection) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = ViewWhere(connection, &where);
     if (rc != 0) return rc;
@@ -260,7 +250,7 @@ int CdSysDBDynamic::DeleteByView(CdDBConnection* connection) {
 
 int CdSysDBDynamic::UpdateByView(CdDBConnection* connection) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = ViewWhere(connection, &where);
     if (rc != 0) return rc;
@@ -271,7 +261,7 @@ int CdSysDBDynamic::UpdateByView(CdDBConnection* connection) {
 int CdSysDBDynamic::MoveRecords(CdDBConnection* connection, const char* key_column,
                                 const std::vector<std::string>& selected_values, int shift) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     NUNVList selected;
     for (const std::string& value : selected_values) {
       std::string where;

@@ -8,24 +8,14 @@
 
 #include "cddb/CdColumn.h"
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
 
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
-
 // A column name of an attachment table: letters, digits and "_".
 int CheckPlainName(const char* name) {
-  if (IsEmptyText(name)) return kCdDBErrArgument;
+  if (CdDBIsEmptyText(name)) return kCdDBErrArgument;
   for (const char* p = name; *p != '\0'; ++p) {
     bool plain = (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
                  *p == '_';
@@ -54,12 +44,12 @@ CdSysDBDynamicAtt::~CdSysDBDynamicAtt() = default;
 
 int CdSysDBDynamicAtt::RemoveAttachment(CdDBConnection* connection, const char* key_column,
                                         const char* key_value) {
-  if (connection == nullptr || IsEmptyText(key_value)) return kCdDBErrArgument;
+  if (connection == nullptr || CdDBIsEmptyText(key_value)) return kCdDBErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
   const char* column = key_column == nullptr ? "ID" : key_column;
   int rc = CheckPlainName(column);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where = std::string(column) + "='";
     CdDBEscape(Dialect(), key_value, &where);
     where += '\'';
@@ -75,8 +65,8 @@ int CdSysDBDynamicAtt::AddAttachment(CdDBConnection* connection, const char* id,
   if (GetTableName().empty()) return kCdDBErrNothing;
   int rc = CdDBCheckId(id);
   if (rc != 0) return rc;
-  bool has_binary = !IsEmptyText(binary_path);
-  bool has_content = !IsEmptyText(content_path);
+  bool has_binary = !CdDBIsEmptyText(binary_path);
+  bool has_content = !CdDBIsEmptyText(content_path);
   // ATTACH_BIN has one parameter: one file feeds it.
   if (has_binary && has_content) return kCdDBErrArgument;
   if (has_content) {
@@ -88,7 +78,7 @@ int CdSysDBDynamicAtt::AddAttachment(CdDBConnection* connection, const char* id,
       return kCdDBErrReadAttachment;
     }
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     ClearValues();
     std::string number = std::to_string(attach_id);
     int rc = SetStrValue("ID", id);
@@ -119,7 +109,7 @@ int CdSysDBDynamicAtt::AddAttachmentEx(CdDBConnection* connection, const char* i
     rc = CheckPlainName(column.c_str());
     if (rc != 0) return rc;
   }
-  rc = Guarded([&] {
+  rc = CdDBGuarded([&] {
     ClearValues();
     std::string number = std::to_string(attach_id);
     int rc = SetStrValue("ID", id);
@@ -148,7 +138,7 @@ int CdSysDBDynamicAtt::ListAttachments(CdDBConnection* connection, const char* i
   if (GetTableName().empty()) return kCdDBErrNothing;
   int rc = CdDBCheckId(id);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql = std::string("select ATTACH_ID,DISPNAME,MIMETYPE,") +
                       Dialect().ByteLengthFunction() + "(ATTACH_BIN) as binsize from " +
                       GetTableName() + " where ID='" + id + "' order by ATTACH_ID";
@@ -172,7 +162,7 @@ int CdSysDBDynamicAtt::GetAttachmentColumns(CdDBConnection* connection, const ch
     rc = CheckPlainName(column.c_str());
     if (rc != 0) return rc;
   }
-  rc = Guarded([&] {
+  rc = CdDBGuarded([&] {
     std::string sql = "select ";
     for (size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) sql += ',';
@@ -200,11 +190,11 @@ int CdSysDBDynamicAtt::GetAttachmentColumns(CdDBConnection* connection, const ch
 
 int CdSysDBDynamicAtt::SaveAttachmentToFile(CdDBConnection* connection, const char* id,
                                             int attach_id, const char* path) {
-  if (connection == nullptr || IsEmptyText(path)) return kCdDBErrArgument;
+  if (connection == nullptr || CdDBIsEmptyText(path)) return kCdDBErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
   int rc = CdDBCheckId(id);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql = "select ATTACH_BIN from " + GetTableName() + " where ID='" + id +
                       "' and ATTACH_ID=" + std::to_string(attach_id);
     int rc = connection->Execute(sql.c_str(), nullptr, nullptr, nullptr, 0);

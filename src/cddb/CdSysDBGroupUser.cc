@@ -4,20 +4,8 @@
 #include <new>
 
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
-
-namespace {
-
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
-
-}  // namespace
 
 CdSysDBGroupUser::CdSysDBGroupUser(const char* prefix, const CdDBDialect& dialect)
     : CdSysDB(prefix, dialect) {
@@ -32,7 +20,7 @@ int CdSysDBGroupUser::AddMember(CdDBConnection* connection, const char* user_id,
   int rc = CdDBCheckId(user_id);
   if (rc == 0) rc = CdDBCheckId(group_id);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     ClearParams();
     SetBoundText(nullptr);
     std::string where = std::string("GROUP_ID='") + group_id + "'";
@@ -58,7 +46,7 @@ int CdSysDBGroupUser::RemoveMember(CdDBConnection* connection, const char* user_
   int rc = CdDBCheckId(user_id);
   if (rc == 0 && group_id != nullptr) rc = CdDBCheckId(group_id);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where = std::string("ASSIGN_ID='") + user_id + "'";
     if (group_id != nullptr) where += std::string(" AND GROUP_ID='") + group_id + "'";
     return Delete(connection, where.c_str());
@@ -67,7 +55,7 @@ int CdSysDBGroupUser::RemoveMember(CdDBConnection* connection, const char* user_
 
 int CdSysDBGroupUser::SelectGroupsOf(CdDBConnection* connection, const char* user_id) {
   if (connection == nullptr || user_id == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     ClearParams();
     SetSQL(
         ("select GROUP_ID from " + GetTableName() + " where ASSIGN_ID=? order by SEQNO").c_str());
@@ -82,7 +70,7 @@ int CdSysDBGroupUser::GroupIdList(CdDBConnection* connection, const char* user_i
   list->clear();
   int rc = SelectGroupsOf(connection, user_id);
   if (rc != 0) return rc;
-  rc = Guarded([&] {
+  rc = CdDBGuarded([&] {
     for (int row = 1; row <= GetFetchedRows(); ++row) {
       const char* group_id = nullptr;
       int rc = GetValue(row, 0, &group_id);
@@ -102,7 +90,7 @@ int CdSysDBGroupUser::GroupIdList(CdDBConnection* connection, const char* user_i
 
 int CdSysDBGroupUser::SelectMembersOf(CdDBConnection* connection, const char* group_id) {
   if (connection == nullptr || group_id == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     ClearParams();
     SetSQL(("select ASSIGN_ID from " + GetTableName() + " where GROUP_ID=?").c_str());
     SetBoundText(group_id);
@@ -119,7 +107,7 @@ int CdSysDBGroupUser::MoveMembers(CdDBConnection* connection, const char* user_i
     rc = CdDBCheckId(group_id.c_str());
     if (rc != 0) return rc;
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     ClearParams();
     SetSQL(("select GROUP_ID,SEQNO from " + GetTableName() + " where ASSIGN_ID=? order by SEQNO")
                .c_str());

@@ -6,20 +6,10 @@
 #include <new>
 
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
-
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 // The order column of SelectAssignsOf stands bare in SQL: only the table's own columns.
 int CheckOrderColumn(const char* column) {
@@ -56,7 +46,7 @@ int CdSysDBObjAssign::AddAssign(CdDBConnection* connection, const char* assign_i
   if (rc == 0) rc = CdDBCheckId(id);
   if (rc == 0 && !private_id_.empty()) rc = CdDBCheckId(private_id_.c_str());
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string seqno;
     if (with_seqno) {
       ClearParams();
@@ -87,7 +77,7 @@ int CdSysDBObjAssign::RemoveAssign(CdDBConnection* connection, const char* assig
   int rc = CdDBCheckId(assign_id);
   if (rc == 0 && id != nullptr) rc = CdDBCheckId(id);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string owner;
     int rc = PrivateWhere(&owner);
     if (rc != 0) return rc;
@@ -103,11 +93,11 @@ int CdSysDBObjAssign::SelectAssignsOf(CdDBConnection* connection, const char* id
   if (connection == nullptr) return kCdDBErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
   int rc = CdDBCheckId(id);
-  if (rc == 0 && !IsEmptyText(order_column)) rc = CheckOrderColumn(order_column);
+  if (rc == 0 && !CdDBIsEmptyText(order_column)) rc = CheckOrderColumn(order_column);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql = "select ASSIGN_ID from " + GetTableName() + " where ID='" + id + "'";
-    if (!IsEmptyText(order_column)) sql += std::string(" order by ") + order_column;
+    if (!CdDBIsEmptyText(order_column)) sql += std::string(" order by ") + order_column;
     ClearParams();
     SetBoundText(nullptr);
     SetSQL(sql.c_str());
@@ -120,7 +110,7 @@ int CdSysDBObjAssign::SelectIdsOf(CdDBConnection* connection, const char* assign
   if (GetTableName().empty()) return kCdDBErrNothing;
   int rc = CdDBCheckId(assign_id);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     ClearParams();
     SetBoundText(nullptr);
     SetSQL(("select ID from " + GetTableName() + " where ASSIGN_ID='" + assign_id + "'").c_str());

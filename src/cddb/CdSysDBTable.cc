@@ -4,22 +4,12 @@
 
 #include "cddb/CdColumn.h"
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
 
 constexpr const char* kTableKind = "1";
-
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 // Sets each text that is given.
 int SetGiven(CdDB* db, std::initializer_list<std::pair<const char*, const char*>> values) {
@@ -42,11 +32,11 @@ CdSysDBTable::~CdSysDBTable() = default;
 
 int CdSysDBTable::Load(CdDBConnection* connection, const char* where, int first_row, int last_row) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql =
         "SELECT TABLE_ID,STATUS,REGIST_DATE,UPDATE_DATE,SEQNO,NAME_A,NAME,NOTE FROM " +
         GetTableName() + Dialect().NoLockHint();
-    if (!IsEmptyText(where)) sql += std::string(" WHERE ") + where;
+    if (!CdDBIsEmptyText(where)) sql += std::string(" WHERE ") + where;
     sql += " ORDER BY SEQNO";
     ClearParams();
     SetSQL(sql.c_str());
@@ -56,7 +46,7 @@ int CdSysDBTable::Load(CdDBConnection* connection, const char* where, int first_
 
 int CdSysDBTable::LoadByIds(CdDBConnection* connection, const char* ids) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildIdListWhere("TABLE_ID", ids, &where);
     if (rc != 0) return rc;
@@ -68,7 +58,7 @@ int CdSysDBTable::Add(CdDBConnection* connection, const char* status, const char
                       const char* note, const char* kind, std::string* table_id) {
   if (connection == nullptr || table_id == nullptr) return kCdDBErrArgument;
   table_id->clear();
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     ClearValues();
     std::string id;
     int rc = AllocateSysId(connection, kTableKind, &id, true);
@@ -97,7 +87,7 @@ int CdSysDBTable::Modify(CdDBConnection* connection, const char* ids, const char
                          const char* name, const char* note, const char* seqno,
                          const char* name_a) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildIdListWhere("TABLE_ID", ids, &where);
     if (rc != 0) return rc;
@@ -118,7 +108,7 @@ int CdSysDBTable::Modify(CdDBConnection* connection, const char* ids, const char
 
 int CdSysDBTable::Remove(CdDBConnection* connection, const char* ids) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildIdListWhere("TABLE_ID", ids, &where);
     if (rc != 0) return rc;
@@ -129,7 +119,7 @@ int CdSysDBTable::Remove(CdDBConnection* connection, const char* ids) {
 int CdSysDBTable::Move(CdDBConnection* connection, const std::vector<std::string>& selected_ids,
                        int shift) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     NUNVList selected;
     for (const std::string& id : selected_ids) {
       int rc = CdDBCheckId(id.c_str());

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "cddb/CdDB.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDBColumn.h"
 #include "cddb/CdSysDBTable.h"
@@ -14,15 +15,6 @@ namespace {
 
 constexpr const char* kColumnEntry = "COLUMN";
 constexpr const char* kFieldEnd = "/\n";
-
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
 
 // The fixed columns of every data table and their char lengths.
 struct FixedColumn {
@@ -180,7 +172,7 @@ int CdSysDBTableDef::LoadAll(CdDBConnection* connection, const char* prefix,
   if (defs == nullptr) return kCdDBErrArgument;
   defs->clear();
   if (connection == nullptr || prefix == nullptr) return kCdDBErrArgument;
-  int rc = Guarded([&] {
+  int rc = CdDBGuarded([&] {
     CdSysDBTable tables(prefix, connection->Dialect());
     if (tables.Load(connection, "KIND='01'", 0, 0) != 0) return kCdDBErrTableList;
     for (int row = 1; row <= tables.GetRowCount(); ++row) {
@@ -203,7 +195,7 @@ int CdSysDBTableDef::Load(CdDBConnection* connection, const char* prefix, const 
     return kCdDBErrArgument;
   }
   if (strchr(table_id, ',') != nullptr) return kCdDBErrIdUnsafe;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     CdSysDBTable tables(prefix, connection->Dialect());
     int rc = tables.LoadByIds(connection, table_id);
     if (rc != 0) return rc;
@@ -240,7 +232,7 @@ void CdSysDBTableDef::Free() {
 int CdSysDBTableDef::Save(NUioObjList* list) const {
   if (list == nullptr) return kCdDBErrArgument;
   list->Clear();
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     for (size_t field = 0; field < std::size(kTableFields); ++field) {
       if (list->SetLine(kTableFieldNames[field], (this->*kTableFields[field]).c_str()) != 0) {
         return kCdDBErrNoMemory;
@@ -261,7 +253,7 @@ int CdSysDBTableDef::Save(NUioObjList* list) const {
 int CdSysDBTableDef::Read(const NUioObjList& list, const char* table_prefix) {
   Free();
   if (table_prefix == nullptr) return kCdDBErrArgument;
-  int rc = Guarded([&] {
+  int rc = CdDBGuarded([&] {
     for (size_t field = 0; field < std::size(kTableFields); ++field) {
       const char* value = nullptr;
       if (list.GetValue(kTableFieldNames[field], &value) != 0) return kCdDBErrArgument;
@@ -286,7 +278,7 @@ int CdSysDBTableDef::Read(const NUioObjList& list, const char* table_prefix) {
 
 int CdSysDBTableDef::CreateDataTable(CdDBConnection* connection) const {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string table;
     int rc = DataTableName(prefix, table_id, &table);
     if (rc != 0) return rc;
@@ -328,7 +320,7 @@ int CdSysDBTableDef::CreateDataTable(CdDBConnection* connection) const {
 int CdSysDBTableDef::CreateAttachmentTable(CdDBConnection* connection, const char* prefix,
                                            const char* table_id, int column_id) {
   if (connection == nullptr || prefix == nullptr || table_id == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string data_table;
     int rc = DataTableName(prefix, table_id, &data_table);
     if (rc != 0) return rc;
@@ -354,7 +346,7 @@ int CdSysDBTableDef::CreateAttachmentTable(CdDBConnection* connection, const cha
 
 int CdSysDBTableDef::ApplyChanges(CdDBConnection* connection) const {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string table;
     int rc = DataTableName(prefix, table_id, &table);
     if (rc != 0) return rc;
@@ -433,7 +425,7 @@ int CdSysDBTableDef::ApplyChanges(CdDBConnection* connection) const {
 
 int CdSysDBTableDef::DropTables(CdDBConnection* connection) const {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string table;
     int rc = DataTableName(prefix, table_id, &table);
     if (rc != 0) return rc;

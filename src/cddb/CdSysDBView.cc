@@ -4,21 +4,10 @@
 #include <string>
 
 #include "cddb/CdColumn.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
-
-// Runs f, turning an allocation failure into a status.
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 int CheckNumber(const char* text) {
   int value = 0;
@@ -41,17 +30,17 @@ CdSysDBView::~CdSysDBView() = default;
 int CdSysDBView::LoadViews(CdDBConnection* connection, const char* where, int first_row,
                            int last_row, bool with_statements) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql = "SELECT VIEW_ID,REGIST_DATE,UPDATE_DATE,SEQNO,TABLE_ID,VIEW_KIND,";
     if (with_statements) sql += "SQL_FORM,SQL_REAL,";
     sql += "NOTE FROM " + GetTableName() + Dialect().NoLockHint();
     // The condition goes in as a value, so that no "%s" in it is taken for a placeholder.
-    if (!IsEmptyText(where)) sql += " WHERE %s";
+    if (!CdDBIsEmptyText(where)) sql += " WHERE %s";
     sql += " ORDER BY SEQNO";
     ClearParams();
     SetBoundText(nullptr);
     SetSQL(sql.c_str());
-    if (!IsEmptyText(where)) {
+    if (!CdDBIsEmptyText(where)) {
       int rc = SetParams({where});
       if (rc != 0) return rc;
     }
@@ -61,8 +50,8 @@ int CdSysDBView::LoadViews(CdDBConnection* connection, const char* where, int fi
 
 int CdSysDBView::GetViewSQL(CdDBConnection* connection, const char* view_id, std::string* sql) {
   if (sql != nullptr) sql->clear();
-  if (connection == nullptr || sql == nullptr || IsEmptyText(view_id)) return kCdDBErrArgument;
-  return Guarded([&] {
+  if (connection == nullptr || sql == nullptr || CdDBIsEmptyText(view_id)) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
     ClearParams();
     SetBoundText(view_id);
     SetSQL(("select VIEW_ID,SQL_REAL from " + GetTableName() + " where VIEW_ID=?").c_str());
@@ -73,7 +62,7 @@ int CdSysDBView::GetViewSQL(CdDBConnection* connection, const char* view_id, std
     const char* statement = nullptr;
     rc = GetValueByName(1, "SQL_REAL", &statement);
     if (rc < 0) return rc;
-    if (IsEmptyText(statement)) return kCdDBErrViewNoStatement;
+    if (CdDBIsEmptyText(statement)) return kCdDBErrViewNoStatement;
     std::string text = statement[0] == '"' ? statement + 1 : statement;
     if (!text.empty() && text.back() == '"') text.pop_back();
     if (text.empty()) return kCdDBErrViewNoStatement;
@@ -84,7 +73,7 @@ int CdSysDBView::GetViewSQL(CdDBConnection* connection, const char* view_id, std
 
 int CdSysDBView::RemoveViews(CdDBConnection* connection, const char* ids) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildIdListWhere("VIEW_ID", ids, &where);
     if (rc != 0) return rc;
@@ -99,7 +88,7 @@ int CdSysDBView::AddView(CdDBConnection* connection, const char* table_id, const
   if (connection == nullptr || view_id == nullptr) return kCdDBErrArgument;
   int rc = CheckNumber(view_kind);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     ClearValues();
     std::string id;
     int rc = AllocateSysId(connection, "2", &id, true);
@@ -129,7 +118,7 @@ int CdSysDBView::ModifyViews(CdDBConnection* connection, const char* ids, const 
   if (connection == nullptr) return kCdDBErrArgument;
   int rc = CheckNumber(view_kind);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = BuildIdListWhere("VIEW_ID", ids, &where);
     if (rc != 0) return rc;

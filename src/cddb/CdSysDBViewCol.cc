@@ -6,21 +6,10 @@
 
 #include "cddb/CdColumn.h"
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
-
-// Runs f, turning an allocation failure into a status.
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 std::string Text(const char* text) { return text == nullptr ? std::string() : text; }
 
@@ -63,7 +52,7 @@ int CdSysDBViewCol::AddListColumn(CdDBConnection* connection, const char* view_i
   if (rc == 0) rc = CheckInt(column_id);
   if (rc == 0) rc = CheckOptionalInt(colseqno);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     ClearValues();
     int rc = SetStrValue("VIEW_ID", view_id);
     if (rc == 0) rc = SetValue("ID", id);
@@ -80,7 +69,7 @@ int CdSysDBViewCol::AddListColumn(CdDBConnection* connection, const char* view_i
 int CdSysDBViewCol::SaveListColumns(CdDBConnection* connection,
                                     const std::vector<CdViewListColumn>& columns) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = OwnerWhere(view_id_.c_str(), &where);
     if (rc != 0) return rc;
@@ -96,7 +85,7 @@ int CdSysDBViewCol::SaveListColumns(CdDBConnection* connection,
     rc = GetValue(1, 0, &max);
     if (rc != 0) return rc;
     int next = 0;
-    if (!IsEmptyText(max)) {
+    if (!CdDBIsEmptyText(max)) {
       rc = CdColumnParseInt(max, &next);
       if (rc != 0) return rc;
     }
@@ -119,7 +108,7 @@ int CdSysDBViewCol::ModifyListColumn(CdDBConnection* connection, const char* vie
   if (rc == 0) rc = CheckOptionalInt(column_id);
   if (rc == 0) rc = CheckOptionalInt(colseqno);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = OwnerWhere(view_id, &where);
     if (rc != 0) return rc;
@@ -136,7 +125,7 @@ int CdSysDBViewCol::ModifyListColumn(CdDBConnection* connection, const char* vie
 
 int CdSysDBViewCol::RemoveListColumns(CdDBConnection* connection) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = OwnerWhere(view_id_.c_str(), &where);
     if (rc != 0) return rc;
@@ -146,7 +135,7 @@ int CdSysDBViewCol::RemoveListColumns(CdDBConnection* connection) {
 
 int CdSysDBViewCol::LoadListColumns(CdDBConnection* connection, const char* extra) {
   if (connection == nullptr || view_id_.empty()) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string owner;
     if (IsPersonal()) {
       int rc = CdDBCheckId(user_id_.c_str());
@@ -160,12 +149,12 @@ int CdSysDBViewCol::LoadListColumns(CdDBConnection* connection, const char* extr
         GetTableName() + " a," + GetPrefix() + "TM_COLUMN b where VIEW_ID=?" + owner +
         " and a.TABLE_ID=b.TABLE_ID and a.COLUMN_ID=b.COLUMN_ID";
     // The condition goes in as a value, so that no "%s" in it is taken for a placeholder.
-    if (!IsEmptyText(extra)) sql += " and %s";
+    if (!CdDBIsEmptyText(extra)) sql += " and %s";
     sql += " order by COLSEQNO";
     ClearParams();
     SetBoundText(view_id_.c_str());
     SetSQL(sql.c_str());
-    int rc = IsEmptyText(extra) ? kCdDBOk : SetParams({extra});
+    int rc = CdDBIsEmptyText(extra) ? kCdDBOk : SetParams({extra});
     if (rc == 0) rc = Select(connection, 0, 0);
     SetBoundText(nullptr);
     return rc;

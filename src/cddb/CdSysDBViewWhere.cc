@@ -5,21 +5,10 @@
 
 #include "cddb/CdColumn.h"
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
-
-// Runs f, turning an allocation failure into a status.
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 // The condition of a view and, when id is not null, of one of its rows.
 int ViewWhere(const char* view_id, const char* id, std::string* where) {
@@ -48,7 +37,7 @@ CdSysDBViewWhere::~CdSysDBViewWhere() = default;
 int CdSysDBViewWhere::LoadConditions(CdDBConnection* connection, const char* extra, int first_row,
                                      int last_row) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql =
         "SELECT a.ID,a.VIEW_ID,a.TABLE_ID,a.COLUMN_ID,a.COMPFLG,a.COMPVAL,b.COLUMN_TYPE,"
         "b.COLUMN_LEN,b.NOCHG,b.MUSTCHK,b.PKEY,b.UNIQ,b.NAME_A,b.NAME,b.PREVAL,b.SELVAL,"
@@ -56,12 +45,12 @@ int CdSysDBViewWhere::LoadConditions(CdDBConnection* connection, const char* ext
         GetTableName() + " a," + GetPrefix() +
         "TM_COLUMN b where a.TABLE_ID=b.TABLE_ID and a.COLUMN_ID=b.COLUMN_ID";
     // The condition goes in as a value, so that no "%s" in it is taken for a placeholder.
-    if (!IsEmptyText(extra)) sql += " and %s";
+    if (!CdDBIsEmptyText(extra)) sql += " and %s";
     sql += " ORDER BY VIEW_ID,ID";
     ClearParams();
     SetBoundText(nullptr);
     SetSQL(sql.c_str());
-    if (!IsEmptyText(extra)) {
+    if (!CdDBIsEmptyText(extra)) {
       int rc = SetParams({extra});
       if (rc != 0) return rc;
     }
@@ -72,7 +61,7 @@ int CdSysDBViewWhere::LoadConditions(CdDBConnection* connection, const char* ext
 int CdSysDBViewWhere::LoadViewConditions(CdDBConnection* connection, const char* view_id,
                                          const char* id) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = ViewWhere(view_id, id, &where);
     if (rc != 0) return rc;
@@ -90,7 +79,7 @@ int CdSysDBViewWhere::AddCondition(CdDBConnection* connection, const char* table
   int number = 0;
   int rc = CdColumnParseInt(column_id, &number);
   if (rc != 0) return rc;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = ViewWhere(view_id, nullptr, &where);
     if (rc != 0) return rc;
@@ -100,7 +89,7 @@ int CdSysDBViewWhere::AddCondition(CdDBConnection* connection, const char* table
     rc = GetValue(1, 0, &max);
     if (rc != 0) return rc;
     int next = 0;
-    if (!IsEmptyText(max)) {
+    if (!CdDBIsEmptyText(max)) {
       rc = CdColumnParseInt(max, &next);
       if (rc != 0) return rc;
     }
@@ -123,7 +112,7 @@ int CdSysDBViewWhere::AddCondition(CdDBConnection* connection, const char* table
 int CdSysDBViewWhere::RemoveConditions(CdDBConnection* connection, const char* view_id,
                                        const char* id) {
   if (connection == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string where;
     int rc = ViewWhere(view_id, id, &where);
     if (rc != 0) return rc;

@@ -10,6 +10,7 @@
 #include "cddb/CdColumn.h"
 #include "cddb/CdDB.h"
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "nu/NUDate.h"
 
@@ -19,8 +20,6 @@ namespace {
 constexpr const char* kLikeChars = "%_[";
 constexpr const char* kDateBlanks = "        ";
 constexpr const char* kDateTimeBlanks = "              ";
-
-bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
 
 // Only the names the dictionary gives its columns may stand in the condition.
 bool IsPhysicalColumnName(const char* column) {
@@ -100,11 +99,11 @@ int AppendNumberRange(const char* column, const char* from, const char* to, std:
   std::string high;
   long double low_value = 0;
   long double high_value = 0;
-  if (!IsEmptyText(from)) {
+  if (!CdDBIsEmptyText(from)) {
     int rc = ReadNumber(from, &low, &low_value);
     if (rc != 0) return rc;
   }
-  if (!IsEmptyText(to)) {
+  if (!CdDBIsEmptyText(to)) {
     int rc = ReadNumber(to, &high, &high_value);
     if (rc != 0) return rc;
   }
@@ -133,7 +132,7 @@ FieldState ReadDateField(const char* value, size_t begin, size_t width, int* num
 // January (lower) or December (upper), a missing day the first or the last of the month.
 int DateBound(const char* value, bool upper, std::string* bound) {
   bound->clear();
-  if (IsEmptyText(value)) return kCdDBOk;
+  if (CdDBIsEmptyText(value)) return kCdDBOk;
   if (value[strspn(value, "0123456789 ")] != '\0') return kCdDBErrIdUnsafe;
   int year = 0;
   int month = 0;
@@ -195,7 +194,7 @@ int AppendDateRange(const CdDBDialect& dialect, const char* column, const char* 
 
 int BuildCondition(const CdDBDialect& dialect, const char* column, const char* value,
                    const char* value2, int type, bool like, int mode, std::string* sql) {
-  bool empty = IsEmptyText(value);
+  bool empty = CdDBIsEmptyText(value);
   switch (type) {
     case kCdColumnNumber:
       return AppendNumberRange(column, value, value2, sql);

@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDBObjAssign.h"
 #include "qvodb/QVOdbStatus.h"
 
 namespace {
-
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
 
 // The group ids of a COL000000015 value: entries joined by ",", blanks around them ignored,
 // empty entries and repeats dropped. Each must be an id.
@@ -74,7 +66,7 @@ QVOdbCustomer::~QVOdbCustomer() = default;
 int QVOdbCustomer::AddRecord(CdDBConnection* connection, const char* table_id, bool with_seqno,
                              std::string* id, const char* given_id) {
   if (id != nullptr) id->clear();
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string new_id;
     int rc = CdSysDBDynamic::AddRecord(connection, table_id == nullptr ? kTableId : table_id,
                                        with_seqno, &new_id, given_id);
@@ -88,7 +80,7 @@ int QVOdbCustomer::AddRecord(CdDBConnection* connection, const char* table_id, b
 
 int QVOdbCustomer::ModifyRecord(CdDBConnection* connection, const char* key_column,
                                 const char* key_value) {
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string update;
     int rc = BuildUpdate(&update, nullptr);
     bool sets_groups = rc == 0 && SetsColumn(update, kGroupsColumn);
@@ -148,7 +140,7 @@ int QVOdbCustomer::SelectCustomersOfGroup(CdDBConnection* connection, const char
   if (connection == nullptr) return kCdDBErrArgument;
   if (group_id == nullptr) return kQVOdbErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql = "select b.ID,b.COL000000001,b.COL000000015,b.COL000000004 from " +
                       GetTableName() + " as b," + GetPrefix() +
                       "TM_GROUP_CUSTOMER as a where a.ID=? and a.ASSIGN_ID=b.ID" +

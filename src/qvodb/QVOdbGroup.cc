@@ -6,20 +6,12 @@
 #include <vector>
 
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDBGroupUser.h"
 #include "qvodb/QVOdbStatus.h"
 
 namespace {
-
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
 
 // The values of the first column of the fetched rows.
 int FirstColumn(const CdDB& rows, std::vector<std::string>* values) {
@@ -43,7 +35,7 @@ QVOdbGroup::~QVOdbGroup() = default;
 int QVOdbGroup::RemoveRecord(CdDBConnection* connection, const char* key_column,
                              const char* key_value) {
   if (connection == nullptr || key_value == nullptr) return kCdDBErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::vector<std::string> group_ids;
     int rc = 0;
     if (key_column == nullptr || strcasecmp(key_column, "ID") == 0) {
@@ -85,7 +77,7 @@ int QVOdbGroup::SelectGroupsOfUser(CdDBConnection* connection, const char* user_
   if (connection == nullptr) return kCdDBErrArgument;
   if (user_id == nullptr) return kQVOdbErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql = "select b.ID,b.COL000000001 from " + GetTableName() + " as b," + GetPrefix() +
                       "TM_GROUP_USER as a where ASSIGN_ID=? and a.GROUP_ID=b.ID order by a.SEQNO";
     return SelectBySQL(connection, sql.c_str(), user_id, 0, 0);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "qvobase/QVOPwd.h"
 #include "qvobase/QVOStatus.h"
@@ -24,15 +25,6 @@ constexpr size_t kSaltRandomBytes = 16;
 // hashing work as a wrong password.
 constexpr const char* kUnknownLoginHash =
     "$y$j9T$lNrPhEKRhpKShALMgFL6V.$E6se/9f68eLVG3dcLzYSdtYR.bdpDmboTywKvNrQhaD";
-
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc&) {
-    return kCdDBErrNoMemory;
-  }
-}
 
 bool SameName(const char* a, const char* b) {
   return a != nullptr && b != nullptr && strcasecmp(a, b) == 0;
@@ -87,7 +79,7 @@ int QVOdbUser::SetStrValue(const char* column, const char* text) {
     return Refuse(kQVOdbErrDefaultGroup);
   }
   if (!SameName(column, kLoginIdColumn)) return CdSysDBDynamic::SetStrValue(column, text);
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     // An empty login id is stored as a placeholder that must stay unique among users.
     std::string placeholder;
     if (text == nullptr || text[0] == '\0') {
@@ -138,7 +130,7 @@ int QVOdbUser::TouchesLoggedInUser(CdDBConnection* connection, const char* key_c
     *touches = user_id == key_value;
     return kCdDBOk;
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     CdSysDBDynamic rows(GetPrefix().c_str(), Dialect(), nullptr, kTableId);
     int rc = rows.SelectByKey(connection, key_value, key_column, true);
     if (rc != 0) return rc;
@@ -172,7 +164,7 @@ int QVOdbUser::AddRecord(CdDBConnection* connection, const char* table_id, bool 
 
 int QVOdbUser::ModifyRecord(CdDBConnection* connection, const char* key_column,
                             const char* key_value) {
-  int rc = Guarded([&] {
+  int rc = CdDBGuarded([&] {
     bool touches = false;
     int rc = login_id_pending_ ? TouchesLoggedInUser(connection, key_column, key_value, &touches)
                                : kCdDBOk;
@@ -215,7 +207,7 @@ int QVOdbUser::SelectUser(CdDBConnection* connection, const char* column, const 
     FreeRows();
     return kCdDBOk;
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string bound = value;
     if (by_login_id) {
       QVOStrUnique login_id;
@@ -236,7 +228,7 @@ int QVOdbUser::SelectUser(CdDBConnection* connection, const char* column, const 
 int QVOdbUser::SelectUsers(CdDBConnection* connection) {
   if (connection == nullptr) return kCdDBErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql = "select ID,COL000000004 from " + GetTableName() + " order by SEQNO";
     return SelectBySQL(connection, sql.c_str(), nullptr, 0, 0);
   });
@@ -247,7 +239,7 @@ int QVOdbUser::SelectUsersOfGroup(CdDBConnection* connection, const char* group_
   if (connection == nullptr) return kCdDBErrArgument;
   if (group_id == nullptr) return kQVOdbErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string sql = "select b.ID,b.COL000000004,b.COL000000008 from " + GetTableName() +
                       " as b," + GetPrefix() +
                       "TM_GROUP_USER as a where GROUP_ID=? and a.ASSIGN_ID=b.ID" +
@@ -282,7 +274,7 @@ int QVOdbUser::Authenticate(CdDBConnection* connection, const char* login_id,
 }
 
 int QVOdbUser::SetPassword(const char* password) {
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     std::string hash;
     int rc = HashPassword(password, &hash);
     if (rc != 0) return rc;
@@ -293,7 +285,7 @@ int QVOdbUser::SetPassword(const char* password) {
 int QVOdbUser::HashPassword(const char* password, std::string* hash) {
   if (hash != nullptr) hash->clear();
   if (password == nullptr || hash == nullptr) return kQVOdbErrArgument;
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     unsigned char random[kSaltRandomBytes];
     int rc = QVOSecureRandom(random, sizeof(random));
     if (rc != 0) return kQVOdbErrPasswordHash;
@@ -314,7 +306,7 @@ int QVOdbUser::VerifyPassword(const char* password, const char* stored_hash) {
   if (password == nullptr || stored_hash == nullptr || stored_hash[0] == '\0') {
     return kQVOdbErrPassword;
   }
-  return Guarded([&] {
+  return CdDBGuarded([&] {
     CryptArea area;
     const char* result = crypt_r(password, stored_hash, area.data.get());
     if (CryptFailed(result) || !ConstantTimeEqual(result, stored_hash) || password[0] == '\0') {
