@@ -88,8 +88,15 @@ def check_messages(entries):
     return problems
 
 
+# qvoctl answers on the command line in its own words; its statuses never reach a page.
+COMMAND_LINE_FOLDERS = {"tools"}
+
+
 def source_files(source_dir):
-    for path in sorted(pathlib.Path(source_dir).rglob("*")):
+    root = pathlib.Path(source_dir)
+    for path in sorted(root.rglob("*")):
+        if path.relative_to(root).parts[0] in COMMAND_LINE_FOLDERS:
+            continue
         if path.suffix in (".h", ".cc") and path.is_file():
             yield path, path.read_text(encoding="utf-8", errors="replace")
 
