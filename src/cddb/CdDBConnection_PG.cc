@@ -1,6 +1,5 @@
 #include "cddb/CdDBConnection_PG.h"
 
-#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "cddb/CdDBFile.h"
+#include "cddb/CdDBLibPq.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
@@ -19,14 +19,19 @@ constexpr const char* kSource = "PostgreSQL";
 constexpr const char* kStateUnreachable = "08001";
 constexpr const char* kStateRejected = "08004";
 constexpr const char* kStateConnectionLost = "08006";
+// Recorded when libpq itself cannot be loaded.
+constexpr const char* kStateSystemError = "58000";
+
+// The libpq functions; callable once a connection has been opened (Open loads them).
+const CdDBLibPq& Pq() { return *CdDBLoadLibPq(nullptr); }
 
 struct ResultDeleter {
-  void operator()(PGresult* result) const { PQclear(result); }
+  void operator()(PGresult* result) const { Pq().PQclear(result); }
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
 struct PQMemDeleter {
-  void operator()(unsigned char* bytes) const { PQfreemem(bytes); }
+  void operator()(unsigned char* bytes) const { Pq().PQfreemem(bytes); }
 };
 
 // libpq numbers its placeholders: "?" outside literals, quoted names and comments becomes
@@ -63,7 +68,7 @@ std::string NumberPlaceholders(const char* sql) {
 
 // The connection's error message without its trailing line break.
 std::string ConnectionMessage(const PGconn* conn) {
-  std::string message = conn == nullptr ? "out of memory" : PQerrorMessage(conn);
+  std::string message = conn == nullptr ? "out of memory" : Pq().PQerrorMessage(conn);
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
     message.pop_back();
   }
@@ -84,7 +89,7 @@ CdDBConnection_PG::CdDBConnection_PG(const CdDBConnectionSettings& settings)
 CdDBConnection_PG::~CdDBConnection_PG() { static_cast<void>(CdDBConnection_PG::Close()); }
 
 bool CdDBConnection_PG::IsOpen() const {
-  return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
+  return conn_ != nullptr && Pq().PQstatus(conn_) == CONNECTION_OK;
 }
 
 int CdDBConnection_PG::MapError(const char* sql_state) {
@@ -103,9 +108,10 @@ int CdDBConnection_PG::MapError(const char* sql_state) {
 }
 
 int CdDBConnection_PG::FailResult(const PGresult* result) {
-  const char* state = result == nullptr ? nullptr : PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  const char* state =
+      result == nullptr ? nullptr : Pq().PQresultErrorField(result, PG_DIAG_SQLSTATE);
   const char* primary =
-      result == nullptr ? nullptr : PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+      result == nullptr ? nullptr : Pq().PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
   std::string message;
   if (state == nullptr) {
     state = kStateConnectionLost;
@@ -114,16 +120,16 @@ int CdDBConnection_PG::FailResult(const PGresult* result) {
     message = std::string(state) + " " + (primary == nullptr ? "" : primary);
   }
   RecordError(CdDBPGErrorCode(state), message.c_str(), kSource, state);
-  if (conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_INTRANS &&
-      PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+  if (conn_ != nullptr && Pq().PQtransactionStatus(conn_) != PQTRANS_INTRANS &&
+      Pq().PQtransactionStatus(conn_) != PQTRANS_INERROR) {
     in_transaction_ = false;
   }
   return MapError(state);
 }
 
 int CdDBConnection_PG::Command(const char* sql) {
-  ResultPtr result(PQexec(conn_, sql));
-  if (result != nullptr && PQresultStatus(result.get()) == PGRES_COMMAND_OK) return kCdDBOk;
+  ResultPtr result(Pq().PQexec(conn_, sql));
+  if (result != nullptr && Pq().PQresultStatus(result.get()) == PGRES_COMMAND_OK) return kCdDBOk;
   return FailResult(result.get());
 }
 
@@ -146,6 +152,11 @@ int CdDBConnection_PG::Open(const char* user, const char* password, const char* 
   }
   ClearError();
   set_command_timeout(command_timeout);
+  std::string load_error;
+  if (CdDBLoadLibPq(&load_error) == nullptr) {
+    RecordError(CdDBPGErrorCode(kStateSystemError), load_error.c_str(), kSource, kStateSystemError);
+    return kCdDBErrOpen;
+  }
 
   // "host:port", or a host (or socket directory) alone.
   std::string host = server;
@@ -181,14 +192,14 @@ int CdDBConnection_PG::Open(const char* user, const char* password, const char* 
 
   bool transient = false;
   for (int attempt = 0; attempt < retry_count(); ++attempt) {
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK) {
+    conn_ = Pq().PQconnectdbParams(keys.data(), values.data(), 0);
+    if (conn_ != nullptr && Pq().PQstatus(conn_) == CONNECTION_OK) {
       // Notices (DROP ... IF EXISTS of a missing table) are no failure: stderr is no place
       // for them in a CGI program.
-      PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
+      Pq().PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
       int rc = Begin();
       if (rc == 0) return kCdDBOk;
-      PQfinish(conn_);
+      Pq().PQfinish(conn_);
       conn_ = nullptr;
       return kCdDBErrOpen;
     }
@@ -198,7 +209,7 @@ int CdDBConnection_PG::Open(const char* user, const char* password, const char* 
     const char* state = transient ? kStateUnreachable : kStateRejected;
     RecordError(CdDBPGErrorCode(state), (std::string(state) + " " + message).c_str(), kSource,
                 state);
-    PQfinish(conn_);
+    Pq().PQfinish(conn_);
     conn_ = nullptr;
     if (!transient) break;
     if (attempt + 1 < retry_count()) SleepSeconds(retry_wait());
@@ -207,7 +218,7 @@ int CdDBConnection_PG::Open(const char* user, const char* password, const char* 
 }
 
 void CdDBConnection_PG::FinishRecordset() {
-  PQclear(result_);
+  Pq().PQclear(result_);
   result_ = nullptr;
   row_ = 0;
 }
@@ -216,10 +227,10 @@ int CdDBConnection_PG::Close() {
   FinishRecordset();
   if (conn_ == nullptr) return kCdDBOk;
   int rc = kCdDBOk;
-  if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+  if (Pq().PQstatus(conn_) == CONNECTION_OK && Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     rc = Command("ROLLBACK");
   }
-  PQfinish(conn_);
+  Pq().PQfinish(conn_);
   conn_ = nullptr;
   in_transaction_ = false;
   return rc == 0 ? kCdDBOk : kCdDBErrClose;
@@ -229,36 +240,39 @@ int CdDBConnection_PG::Pipeline(const std::vector<const char*>& commands, const 
                                 int n_params, const char* const* values, const int* lengths,
                                 const int* formats, pg_result** result) {
   *result = nullptr;
-  if (PQenterPipelineMode(conn_) != 1) return FailResult(nullptr);
+  if (Pq().PQenterPipelineMode(conn_) != 1) return FailResult(nullptr);
   bool sent = true;
   for (const char* command : commands) {
-    sent = sent && PQsendQueryParams(conn_, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent &&
+           Pq().PQsendQueryParams(conn_, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
   }
-  sent = sent && PQsendQueryParams(conn_, sql, n_params, nullptr, values, lengths, formats, 0) == 1;
-  sent = sent && PQpipelineSync(conn_) == 1;
+  sent = sent &&
+         Pq().PQsendQueryParams(conn_, sql, n_params, nullptr, values, lengths, formats, 0) == 1;
+  sent = sent && Pq().PQpipelineSync(conn_) == 1;
   int rc = sent ? kCdDBOk : FailResult(nullptr);
   for (size_t i = 0; sent && i <= commands.size(); ++i) {
-    ResultPtr query(PQgetResult(conn_));
+    ResultPtr query(Pq().PQgetResult(conn_));
     if (query == nullptr) {
       if (rc == 0) rc = FailResult(nullptr);
       break;
     }
     // The results of each query end with a null.
-    for (PGresult* rest = PQgetResult(conn_); rest != nullptr; rest = PQgetResult(conn_)) {
-      PQclear(rest);
+    for (PGresult* rest = Pq().PQgetResult(conn_); rest != nullptr;
+         rest = Pq().PQgetResult(conn_)) {
+      Pq().PQclear(rest);
     }
     if (rc != 0) continue;
     if (i < commands.size()) {
-      if (PQresultStatus(query.get()) != PGRES_COMMAND_OK) rc = FailResult(query.get());
+      if (Pq().PQresultStatus(query.get()) != PGRES_COMMAND_OK) rc = FailResult(query.get());
     } else {
       *result = query.release();
     }
   }
   // The sync point's result, then back to one query at a time.
-  if (sent) PQclear(PQgetResult(conn_));
-  if (PQexitPipelineMode(conn_) != 1 && rc == 0) rc = FailResult(nullptr);
+  if (sent) Pq().PQclear(Pq().PQgetResult(conn_));
+  if (Pq().PQexitPipelineMode(conn_) != 1 && rc == 0) rc = FailResult(nullptr);
   if (rc != 0) {
-    PQclear(*result);
+    Pq().PQclear(*result);
     *result = nullptr;
   }
   return rc;
@@ -277,7 +291,7 @@ int CdDBConnection_PG::RunStatement(const char* sql, bool script, int n_params,
   if (script) {
     // A script may hold several statements: only the simple protocol takes them.
     for (size_t i = 0; rc == 0 && i < savepoint.size(); ++i) rc = Command(savepoint[i]);
-    if (rc == 0) result.reset(PQexec(conn_, sql));
+    if (rc == 0) result.reset(Pq().PQexec(conn_, sql));
   } else {
     // The savepoint travels with the statement, in one round trip; PQsendQueryParams takes
     // exactly one statement, as SQLite's prepare does.
@@ -287,14 +301,14 @@ int CdDBConnection_PG::RunStatement(const char* sql, bool script, int n_params,
   }
   if (rc != 0) return rc;
   savepoint_set_ = true;
-  ExecStatusType status = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result.get());
+  ExecStatusType status = result == nullptr ? PGRES_FATAL_ERROR : Pq().PQresultStatus(result.get());
   if (status == PGRES_TUPLES_OK) {
     result_ = result.release();
     row_ = 0;
     return kCdDBOk;
   }
   if (status == PGRES_COMMAND_OK) {
-    set_records_affected(atoll(PQcmdTuples(result.get())));
+    set_records_affected(atoll(Pq().PQcmdTuples(result.get())));
     return kCdDBOk;
   }
   if (status == PGRES_EMPTY_QUERY) {
@@ -302,9 +316,9 @@ int CdDBConnection_PG::RunStatement(const char* sql, bool script, int n_params,
     return kCdDBErrSyntax;
   }
   rc = FailResult(result.get());
-  if (in_transaction_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+  if (in_transaction_ && Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
     // When even this fails the transaction stays aborted, and Commit reports it.
-    PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT qvo_stmt"));
+    Pq().PQclear(Pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT qvo_stmt"));
   }
   return rc;
 }
@@ -378,17 +392,17 @@ int CdDBConnection_PG::ExecuteScript(const char* sql) {
 }
 
 bool CdDBConnection_PG::CurrentRow(int column) const {
-  return result_ != nullptr && row_ < PQntuples(result_) && column >= 0 &&
-         column < PQnfields(result_);
+  return result_ != nullptr && row_ < Pq().PQntuples(result_) && column >= 0 &&
+         column < Pq().PQnfields(result_);
 }
 
-int CdDBConnection_PG::GetFieldCount() { return result_ == nullptr ? 0 : PQnfields(result_); }
+int CdDBConnection_PG::GetFieldCount() { return result_ == nullptr ? 0 : Pq().PQnfields(result_); }
 
 int CdDBConnection_PG::GetFieldName(const char** name, int column) {
   if (name == nullptr) return kCdDBErrArgument;
   *name = nullptr;
-  if (result_ == nullptr || column < 0 || column >= PQnfields(result_)) return kCdDBErrResult;
-  *name = PQfname(result_, column);
+  if (result_ == nullptr || column < 0 || column >= Pq().PQnfields(result_)) return kCdDBErrResult;
+  *name = Pq().PQfname(result_, column);
   return kCdDBOk;
 }
 
@@ -397,31 +411,31 @@ int CdDBConnection_PG::GetFieldValue(const char** value, size_t* length, int col
   *value = nullptr;
   *length = 0;
   if (!CurrentRow(column)) return kCdDBErrResult;
-  if (PQgetisnull(result_, row_, column) != 0) return kCdDBOk;
-  *value = PQgetvalue(result_, row_, column);
-  *length = static_cast<size_t>(PQgetlength(result_, row_, column));
+  if (Pq().PQgetisnull(result_, row_, column) != 0) return kCdDBOk;
+  *value = Pq().PQgetvalue(result_, row_, column);
+  *length = static_cast<size_t>(Pq().PQgetlength(result_, row_, column));
   return kCdDBOk;
 }
 
 int CdDBConnection_PG::GetFieldToFile(int column, const char* path) {
   if (path == nullptr) return kCdDBErrArgument;
   if (!CurrentRow(column)) return kCdDBErrReadBinary;
-  if (PQgetisnull(result_, row_, column) != 0) return CdDBWriteFile(path, nullptr, 0);
+  if (Pq().PQgetisnull(result_, row_, column) != 0) return CdDBWriteFile(path, nullptr, 0);
   // Results come as text: a bytea column in its hex form.
   size_t size = 0;
-  std::unique_ptr<unsigned char, PQMemDeleter> bytes(PQunescapeBytea(
-      reinterpret_cast<const unsigned char*>(PQgetvalue(result_, row_, column)), &size));
+  std::unique_ptr<unsigned char, PQMemDeleter> bytes(Pq().PQunescapeBytea(
+      reinterpret_cast<const unsigned char*>(Pq().PQgetvalue(result_, row_, column)), &size));
   if (bytes == nullptr) return kCdDBErrReadBinary;
   return CdDBWriteFile(path, reinterpret_cast<const char*>(bytes.get()), size);
 }
 
 int CdDBConnection_PG::MoveNext() {
-  if (result_ == nullptr || row_ >= PQntuples(result_)) return kCdDBErrMoveNext;
+  if (result_ == nullptr || row_ >= Pq().PQntuples(result_)) return kCdDBErrMoveNext;
   ++row_;
   return kCdDBOk;
 }
 
-bool CdDBConnection_PG::IsEOF() { return result_ == nullptr || row_ >= PQntuples(result_); }
+bool CdDBConnection_PG::IsEOF() { return result_ == nullptr || row_ >= Pq().PQntuples(result_); }
 
 int CdDBConnection_PG::CloseRecordset() {
   FinishRecordset();
@@ -435,7 +449,7 @@ int CdDBConnection_PG::Commit() {
                 kStateConnectionLost);
     return kCdDBErrCommit;
   }
-  if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+  if (Pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
     // COMMIT of an aborted transaction rolls it back and still reports success.
     static_cast<void>(Command("ROLLBACK"));
     in_transaction_ = false;
@@ -457,7 +471,7 @@ int CdDBConnection_PG::Rollback() {
                 kStateConnectionLost);
     return kCdDBErrRollback;
   }
-  int rc = PQtransactionStatus(conn_) != PQTRANS_IDLE ? Command("ROLLBACK") : kCdDBOk;
+  int rc = Pq().PQtransactionStatus(conn_) != PQTRANS_IDLE ? Command("ROLLBACK") : kCdDBOk;
   in_transaction_ = false;
   if (rc == 0) rc = Begin();
   return rc == 0 ? kCdDBOk : kCdDBErrRollback;

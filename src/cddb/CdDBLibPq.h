@@ -1,0 +1,30 @@
+#ifndef QVO_CDDB_CDDBLIBPQ_H_
+#define QVO_CDDB_CDDBLIBPQ_H_
+
+#include <libpq-fe.h>
+
+#include <string>
+
+// The libpq functions the PostgreSQL connection calls.
+#define QVO_LIBPQ_FUNCTIONS(X)                                                                     \
+  X(PQclear)                                                                                       \
+  X(PQcmdTuples) X(PQconnectdbParams) X(PQenterPipelineMode) X(PQerrorMessage) X(PQexec)           \
+      X(PQexitPipelineMode) X(PQfinish) X(PQfname) X(PQfreemem) X(PQgetResult) X(PQgetisnull)      \
+          X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQpipelineSync)                 \
+              X(PQresultErrorField) X(PQresultStatus) X(PQsendQueryParams) X(PQsetNoticeProcessor) \
+                  X(PQstatus) X(PQtransactionStatus) X(PQunescapeBytea)
+
+// libpq, loaded when the first PostgreSQL connection opens: a CGI process of an SQLite
+// installation never pays for loading libpq and the thirty libraries it needs, which cost
+// several times the rest of a request's start.
+struct CdDBLibPq {
+#define QVO_LIBPQ_MEMBER(name) decltype(&::name) name;
+  QVO_LIBPQ_FUNCTIONS(QVO_LIBPQ_MEMBER)
+#undef QVO_LIBPQ_MEMBER
+};
+
+// The loaded functions (kept for the life of the process), or null with the reason in
+// *error (may be null) when libpq or one of its functions cannot be found.
+const CdDBLibPq* CdDBLoadLibPq(std::string* error);
+
+#endif  // QVO_CDDB_CDDBLIBPQ_H_
