@@ -135,6 +135,11 @@ int CdDBConnection_SQLite::OpenOnce(const std::string& path, CdDBAccess access) 
     RecordError(code, db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code), kSource, "");
   } else {
     sqlite3_busy_handler(db_, BusyHandler, this);
+    // Every run is a new process: keeping the WAL file and leaving checkpoints to the
+    // writers' automatic ones spares each run deleting, recreating and syncing it at close.
+    int keep = 1;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     code = CdDBRegisterSjisLike(db_);
     if (code == SQLITE_OK) code = Run("PRAGMA journal_mode=WAL");
     if (code == SQLITE_OK) code = Run("PRAGMA foreign_keys=ON");
