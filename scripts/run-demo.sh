@@ -16,5 +16,10 @@ if [[ ! -e $instance/qvodata/app ]]; then
 else
   echo "Open $url and log in as admin (password shown when ./$instance was created)"
 fi
+# The demo serves what was just built: programs, templates, catalogues and images.
+cp "$build"/bin/*.exe "$instance"/
+for folder in qvopage qvolocal.jp qvoimg; do
+  if [[ -d install/$folder ]]; then cp -r "install/$folder/." "$instance/$folder/"; fi
+done
 echo "Stop the server with Ctrl-C."
 exec "$build/bin/qvoctl" serve "$instance" --port 8080
