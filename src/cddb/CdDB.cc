@@ -481,37 +481,14 @@ int CdDB::AllocateId(CdDBConnection* connection, const char* table_id, const cha
   rc = CheckNumberId(column_id);
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
-    std::string candidate;
-    int rc = MakeTimeId(&candidate);
-    if (rc != 0) return rc;
     std::string sql = "SELECT LAST_ID FROM " + prefix_ + "TM_LASTID" + dialect_.UpdateLockHint() +
                       " WHERE TABLE_ID='" + table_id + "' and COLUMN_ID=" + column_id +
                       dialect_.UpdateLockClause();
-    CdDB last(prefix_.c_str(), dialect_);
-    last.SetSQL(sql.c_str());
-    rc = last.Select(connection, 0, 0);
+    std::string candidate;
+    bool exists = false;
+    int rc = NextIdFromRow(connection, sql, prefix_ + "TM_LASTID:" + table_id + ":" + column_id,
+                           &candidate, &exists);
     if (rc != 0) return rc;
-    std::string key_lock;
-    dialect_.KeyLockStatement((prefix_ + "TM_LASTID:" + table_id + ":" + column_id).c_str(),
-                              &key_lock);
-    if (last.GetRowCount() == 0 && !key_lock.empty()) {
-      // Nothing was locked: the first allocations of a table wait for each other here, and
-      // whoever comes second finds the row the first one inserted.
-      rc = connection->Execute(key_lock.c_str(), nullptr, nullptr, nullptr, 0);
-      if (rc == 0) rc = last.Select(connection, 0, 0);
-      if (rc != 0) return rc;
-    }
-    bool exists = last.GetRowCount() > 0;
-    const char* last_id = nullptr;
-    if (exists) {
-      rc = last.GetValue(1, 0, &last_id);
-      if (rc != 0) return rc;
-    }
-    if (last_id != nullptr && strlen(last_id) >= kIdLength &&
-        strcmp(last_id, candidate.c_str()) >= 0) {
-      NextId(last_id, &candidate);
-    }
-    if (candidate.size() > kIdLength) return kCdDBErrIdTooLong;
     if (store) {
       rc = StoreLastId(connection, table_id, column_id, candidate.c_str(), exists);
       if (rc != 0) return rc;
@@ -519,6 +496,36 @@ int CdDB::AllocateId(CdDBConnection* connection, const char* table_id, const cha
     *id = candidate;
     return kCdDBOk;
   });
+}
+
+int CdDB::NextIdFromRow(CdDBConnection* connection, const std::string& select_sql,
+                        const std::string& lock_key, std::string* id, bool* exists) const {
+  int rc = MakeTimeId(id);
+  if (rc != 0) return rc;
+  CdDB last(prefix_.c_str(), dialect_);
+  last.SetSQL(select_sql.c_str());
+  rc = last.Select(connection, 0, 0);
+  if (rc != 0) return rc;
+  std::string key_lock;
+  dialect_.KeyLockStatement(lock_key.c_str(), &key_lock);
+  if (last.GetRowCount() == 0 && !key_lock.empty()) {
+    // Nothing was locked: the first allocations of a key wait for each other here, and
+    // whoever comes second finds the row the first one inserted.
+    rc = connection->Execute(key_lock.c_str(), nullptr, nullptr, nullptr, 0);
+    if (rc == 0) rc = last.Select(connection, 0, 0);
+    if (rc != 0) return rc;
+  }
+  *exists = last.GetRowCount() > 0;
+  const char* last_id = nullptr;
+  if (*exists) {
+    rc = last.GetValue(1, 0, &last_id);
+    if (rc != 0) return rc;
+  }
+  if (last_id != nullptr && strlen(last_id) >= kIdLength && strcmp(last_id, id->c_str()) >= 0) {
+    NextId(last_id, id);
+  }
+  if (id->size() > kIdLength) return kCdDBErrIdTooLong;
+  return kCdDBOk;
 }
 
 const NUNVList* CdDB::RowList(int row) const {

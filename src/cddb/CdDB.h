@@ -135,6 +135,15 @@ class CdDB : public NUQueryResult {
   const std::string& GetPrefix() const { return prefix_; }
   const CdDBDialect& Dialect() const { return dialect_; }
 
+ protected:
+  // The next identifier of an id-table row that select_sql reads (its one column LAST_ID,
+  // locked for update): the time-based identifier of now, or the last one plus one when that
+  // is not older. When the row does not exist yet, the dialect's key lock on lock_key
+  // serialises the first allocations. *exists tells whether the row was there. -1103 when
+  // the identifier would exceed 12 characters.
+  [[nodiscard]] int NextIdFromRow(CdDBConnection* connection, const std::string& select_sql,
+                                  const std::string& lock_key, std::string* id, bool* exists) const;
+
  private:
   // The held list of a row; null for an entry before the page.
   const NUNVList* RowList(int row) const;

@@ -1,18 +1,11 @@
 #include "cddb/CdSysDB.h"
 
-#include <cstring>
 #include <new>
 
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "nu/NUDate.h"
-
-namespace {
-
-constexpr size_t kIdLength = 12;
-
-}  // namespace
 
 CdSysDB::CdSysDB(const char* prefix, const CdDBDialect& dialect) : CdDB(prefix, dialect) {}
 
@@ -47,38 +40,17 @@ int CdSysDB::AllocateSysId(CdDBConnection* connection, const char* table_kind, s
   int rc = CdDBCheckId(table_kind);
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
-    std::string candidate;
-    int rc = MakeTimeId(&candidate);
-    if (rc != 0) return rc;
     const CdDBDialect& dialect = Dialect();
     // The row is read for update, as for row ids: two runs creating tables at once must not
     // both take the same id.
     std::string sql = "SELECT LAST_ID FROM " + GetPrefix() + "TM_LASTID_SYS" +
                       dialect.UpdateLockHint() + " WHERE TABLE_KIND='" + table_kind + "'" +
                       dialect.UpdateLockClause();
-    CdDB last(GetPrefix().c_str(), dialect);
-    last.SetSQL(sql.c_str());
-    rc = last.Select(connection, 0, 0);
+    std::string candidate;
+    bool exists = false;
+    int rc = NextIdFromRow(connection, sql, GetPrefix() + "TM_LASTID_SYS:" + table_kind, &candidate,
+                           &exists);
     if (rc != 0) return rc;
-    std::string key_lock;
-    dialect.KeyLockStatement((GetPrefix() + "TM_LASTID_SYS:" + table_kind).c_str(), &key_lock);
-    if (last.GetRowCount() == 0 && !key_lock.empty()) {
-      // Nothing was locked: the first allocations of a kind wait for each other here.
-      rc = connection->Execute(key_lock.c_str(), nullptr, nullptr, nullptr, 0);
-      if (rc == 0) rc = last.Select(connection, 0, 0);
-      if (rc != 0) return rc;
-    }
-    bool exists = last.GetRowCount() > 0;
-    const char* last_id = nullptr;
-    if (exists) {
-      rc = last.GetValue(1, 0, &last_id);
-      if (rc != 0) return rc;
-    }
-    if (last_id != nullptr && strlen(last_id) >= kIdLength &&
-        strcmp(last_id, candidate.c_str()) >= 0) {
-      NextId(last_id, &candidate);
-    }
-    if (candidate.size() > kIdLength) return kCdDBErrIdTooLong;
     if (store) {
       rc = StoreLastSysId(connection, table_kind, candidate.c_str(), exists);
       if (rc != 0) return rc;

@@ -1,0 +1,26 @@
+#ifndef QVO_QVOAPPCGI_QVOCGIMAIN_H_
+#define QVO_QVOAPPCGI_QVOCGIMAIN_H_
+
+#include "qvoappcgi/OutputHeader.h"
+#include "qvobase/QVOSettings.h"
+#include "qvobase/QVOStatus.h"
+#include "qvobase/QVOioObjApp.h"
+
+// The program entry of a CGI program: builds one application of class App, runs it, and
+// answers with the plain error text should anything escape. The status only decides what
+// the browser gets; the process always ends with 0, so the server adds no error page.
+template <typename App>
+int QVORunCgiMain(int argc, char** argv) {
+  try {
+    App app;
+    static_cast<void>(app.Run(argc, argv));
+  } catch (...) {
+    const QVOSettings* settings = QVOSettings::Current();
+    static_cast<void>(OutputErrorFallback(kQVOErrNoSettings,
+                                          settings != nullptr ? settings->GetErrorDetail() : ""));
+    QVOioObjApp::Release();
+  }
+  return 0;
+}
+
+#endif  // QVO_QVOAPPCGI_QVOCGIMAIN_H_
