@@ -1,5 +1,6 @@
 #include "cddb/CdSysDB.h"
 
+#include <cstring>
 #include <new>
 
 #include "cddb/CdDBEscape.h"
