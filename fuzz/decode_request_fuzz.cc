@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzBaseDir.h"
 #include "nu/NUNVList.h"
 #include "nu/NUString.h"
 #include "qvoappcgi/DecodeRequest.h"
@@ -31,27 +32,6 @@ const char* const kAgents[] = {
     nullptr, "Mozilla/5.0 (Macintosh; Intel Mac OS X 10.15; rv:109.0) Gecko/20100101 Firefox/115.0",
     "Mozilla/4.0 (compatible; MSIE 5.23; Mac_PowerPC)",
     "Mozilla/5.0 (Macintosh) AppleWebKit/605.1.15 Version/17.0 Safari/605.1.15"};
-
-void RemoveBaseDir();
-
-// A private directory for the whole run, removed at exit. The name is never freed, so that
-// it outlives the static destructors that run before the exit handler.
-const std::string& BaseDir() {
-  static const std::string* dir = [] {
-    const char* tmp = getenv("TMPDIR");
-    auto* pattern = new std::string(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                                    "/qvofuzz.XXXXXX");
-    if (mkdtemp(pattern->data()) == nullptr) abort();
-    atexit(RemoveBaseDir);
-    return pattern;
-  }();
-  return *dir;
-}
-
-void RemoveBaseDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(BaseDir(), ignored);
-}
 
 void SetOrUnset(const char* name, const char* value) {
   if (value == nullptr) {
@@ -74,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t extra = data[1];
   std::string body(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  const std::string& base = BaseDir();
+  const std::string& base = qvofuzz::BaseDir();
   std::string tmp_dir = base + "/tmp";
   std::string upload_dir = base + "/upload/";
   std::filesystem::create_directories(tmp_dir);

@@ -15,33 +15,13 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzBaseDir.h"
 #include "template/DovNUTemplateToOutput.h"
 
 namespace {
 
-void RemoveBaseDir();
-
-// A private directory for the whole run, removed at exit. The name is never freed, so that
-// it outlives the static destructors that run before the exit handler.
-const std::string& BaseDir() {
-  static const std::string* dir = [] {
-    const char* tmp = getenv("TMPDIR");
-    auto* pattern = new std::string(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                                    "/qvofuzz.XXXXXX");
-    if (mkdtemp(pattern->data()) == nullptr) abort();
-    atexit(RemoveBaseDir);
-    return pattern;
-  }();
-  return *dir;
-}
-
-void RemoveBaseDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(BaseDir(), ignored);
-}
-
 const std::string& TemplatePath() {
-  static const std::string path = BaseDir() + "/page.html";
+  static const std::string path = qvofuzz::BaseDir() + "/page.html";
   return path;
 }
 

@@ -87,3 +87,13 @@ int CdSysDB::NowText(std::string* out) {
     return kCdDBOk;
   });
 }
+
+int CdSysDBSetGivenTexts(CdDB* db,
+                         std::initializer_list<std::pair<const char*, const char*>> columns) {
+  for (const auto& [column, text] : columns) {
+    if (text == nullptr) continue;
+    int rc = db->SetStrValue(column, text);
+    if (rc != 0) return rc;
+  }
+  return kCdDBOk;
+}

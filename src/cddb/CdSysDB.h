@@ -1,7 +1,9 @@
 #ifndef QVO_CDDB_CDSYSDB_H_
 #define QVO_CDDB_CDSYSDB_H_
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "cddb/CdDB.h"
 
@@ -32,5 +34,9 @@ class CdSysDB : public CdDB {
   // The current local time as 14 digits (year to second).
   [[nodiscard]] static int NowText(std::string* out);
 };
+
+// Sets each column whose text is given (not null) to its escaped and quoted text.
+[[nodiscard]] int CdSysDBSetGivenTexts(
+    CdDB* db, std::initializer_list<std::pair<const char*, const char*>> columns);
 
 #endif  // QVO_CDDB_CDSYSDB_H_

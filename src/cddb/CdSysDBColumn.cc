@@ -43,24 +43,18 @@ int SetFields(CdDB* db, const CdSysDBColumnValues& values, bool with_name_a) {
     if (rc == 0) rc = db->SetValue(column, text);
     if (rc != 0) return rc;
   }
-  const std::pair<const char*, const char*> texts[] = {
-      {"NOCHG", values.nochg},
-      {"MUSTCHK", values.mustchk},
-      {"PKEY", values.pkey},
-      {"UNIQ", values.uniq},
-      {"NAME_A", with_name_a ? values.name_a : nullptr},
-      {"NAME", values.name},
-      {"PREVAL", values.preval},
-      {"SELVAL", values.selval},
-      {"COLUMN_ATTR", values.column_attr},
-      {"NOTE", values.note},
-  };
-  for (const auto& [column, text] : texts) {
-    if (text == nullptr) continue;
-    int rc = db->SetStrValue(column, text);
-    if (rc != 0) return rc;
-  }
-  return kCdDBOk;
+  return CdSysDBSetGivenTexts(db, {
+                                      {"NOCHG", values.nochg},
+                                      {"MUSTCHK", values.mustchk},
+                                      {"PKEY", values.pkey},
+                                      {"UNIQ", values.uniq},
+                                      {"NAME_A", with_name_a ? values.name_a : nullptr},
+                                      {"NAME", values.name},
+                                      {"PREVAL", values.preval},
+                                      {"SELVAL", values.selval},
+                                      {"COLUMN_ATTR", values.column_attr},
+                                      {"NOTE", values.note},
+                                  });
 }
 
 }  // namespace

@@ -11,16 +11,6 @@ namespace {
 
 constexpr const char* kTableKind = "1";
 
-// Sets each text that is given.
-int SetGiven(CdDB* db, std::initializer_list<std::pair<const char*, const char*>> values) {
-  for (const auto& [column, text] : values) {
-    if (text == nullptr) continue;
-    int rc = db->SetStrValue(column, text);
-    if (rc != 0) return rc;
-  }
-  return kCdDBOk;
-}
-
 }  // namespace
 
 CdSysDBTable::CdSysDBTable(const char* prefix, const CdDBDialect& dialect)
@@ -67,14 +57,14 @@ int CdSysDBTable::Add(CdDBConnection* connection, const char* status, const char
     rc = NowText(&now);
     if (rc != 0) return rc;
     std::string name_a = CdColumnDataTable(GetPrefix().c_str(), id.c_str());
-    rc = SetGiven(this, {{"TABLE_ID", id.c_str()},
-                         {"SEQNO", id.c_str()},
-                         {"NAME_A", name_a.c_str()},
-                         {"REGIST_DATE", now.c_str()},
-                         {"STATUS", status},
-                         {"NAME", name},
-                         {"NOTE", note},
-                         {"KIND", kind}});
+    rc = CdSysDBSetGivenTexts(this, {{"TABLE_ID", id.c_str()},
+                                     {"SEQNO", id.c_str()},
+                                     {"NAME_A", name_a.c_str()},
+                                     {"REGIST_DATE", now.c_str()},
+                                     {"STATUS", status},
+                                     {"NAME", name},
+                                     {"NOTE", note},
+                                     {"KIND", kind}});
     if (rc != 0) return rc;
     rc = Insert(connection, nullptr, nullptr);
     if (rc != 0) return rc;
@@ -95,12 +85,12 @@ int CdSysDBTable::Modify(CdDBConnection* connection, const char* ids, const char
     rc = NowText(&now);
     if (rc != 0) return rc;
     ClearValues();
-    rc = SetGiven(this, {{"UPDATE_DATE", now.c_str()},
-                         {"STATUS", status},
-                         {"SEQNO", seqno},
-                         {"NAME_A", name_a},
-                         {"NAME", name},
-                         {"NOTE", note}});
+    rc = CdSysDBSetGivenTexts(this, {{"UPDATE_DATE", now.c_str()},
+                                     {"STATUS", status},
+                                     {"SEQNO", seqno},
+                                     {"NAME_A", name_a},
+                                     {"NAME", name},
+                                     {"NOTE", note}});
     if (rc != 0) return rc;
     return Update(connection, where.c_str());
   });
