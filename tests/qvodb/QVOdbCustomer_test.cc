@@ -13,18 +13,8 @@ class QVOdbCustomerTest : public qvodbtest::ListTest {
  protected:
   // The customer's groups in the assignment table, ordered by group id, joined by " ".
   std::string AssignedGroups(const std::string& customer) {
-    std::string sql = "select ID from " + Table("TM_GROUP_CUSTOMER") + " where ASSIGN_ID='" +
-                      customer + "' order by ID";
-    std::string list;
-    if (conn_->Execute(sql.c_str(), nullptr, nullptr, nullptr, 0) != 0) return "error";
-    while (!conn_->IsEOF()) {
-      const char* value = nullptr;
-      size_t length = 0;
-      if (conn_->GetFieldValue(&value, &length, 0) != 0) return "error";
-      list += (list.empty() ? "" : " ") + std::string(value, length);
-      if (conn_->MoveNext() != 0) return "error";
-    }
-    return list;
+    return FirstColumn("select ID from " + Table("TM_GROUP_CUSTOMER") + " where ASSIGN_ID='" +
+                       customer + "' order by ID");
   }
 
   std::string Add(const char* groups) {

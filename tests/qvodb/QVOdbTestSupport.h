@@ -64,8 +64,12 @@ class ListTest : public cddbtest::BackendTest {
 
   // The group ids of a user in membership order, joined by " ".
   std::string GroupsOf(const std::string& user_id) {
-    std::string sql = "select GROUP_ID from " + Table("TM_GROUP_USER") + " where ASSIGN_ID='" +
-                      user_id + "' order by SEQNO, GROUP_ID";
+    return FirstColumn("select GROUP_ID from " + Table("TM_GROUP_USER") + " where ASSIGN_ID='" +
+                       user_id + "' order by SEQNO, GROUP_ID");
+  }
+
+  // The first column of every row of a query, joined by " "; "error" when it fails.
+  std::string FirstColumn(const std::string& sql) {
     std::string list;
     if (conn_->Execute(sql.c_str(), nullptr, nullptr, nullptr, 0) != 0) return "error";
     while (!conn_->IsEOF()) {
