@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 # The database tests run against SQLite and against a throwaway PostgreSQL server.
 WITH_PG = scripts/with-postgres.sh
 
-.PHONY: deps build build-asan test unit-test asan-test tidy fuzz format bench clean run
+.PHONY: deps build build-asan test unit-test asan-test tidy fuzz format bench clean run e2e
 
 deps:
 	scripts/install-deps.sh
@@ -31,7 +31,11 @@ asan-test: build-asan
 fuzz: deps
 	scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
-test: unit-test asan-test tidy fuzz
+test: unit-test asan-test tidy fuzz e2e
+
+# Browser tests: headless chromium against installations served by qvoctl serve.
+e2e: build
+	scripts/run-e2e.sh $(BUILD)
 
 tidy: build
 	scripts/check-style.sh $(BUILD)
