@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Requests per second through lighttpd with 2 concurrent clients for (a) a trivial C++ CGI
-# that prints a fixed page and (b) qvocdb.exe answering a logged-in request for an unknown
-# page, their cost per request compared, and the peak RSS of one qvocdb.exe run.
+# Requests per second through lighttpd with 2 concurrent clients for a trivial C++ CGI that
+# prints a fixed page and for logged-in requests of qvocdb.exe: an unknown page, the frame
+# set, the head bar and the table index of a demo installation made with 50 tables; the
+# cost per request of each page compared with the trivial CGI (target: at most 2 times),
+# and the peak RSS of one run of each page.
 # Usage: bench/cgi_bench.sh BUILD_DIR [SECONDS]. Installs nothing.
 set -euo pipefail
 
@@ -27,10 +29,10 @@ cleanup() {
 trap cleanup EXIT
 
 home=$work/home
-"$bin/qvoctl" init "$home" --admin admin:benchpw >/dev/null
+"$bin/qvoctl" init "$home" --admin admin:benchpw --demo --demo-tables 50 >/dev/null
 cookie=$("$bin/qvoctl" session "$home" --login admin)
 
-# (a) the floor: a C++ CGI built as the programs are, printing a fixed page.
+# The floor: a C++ CGI built as the programs are, printing a fixed page.
 cat >"$work/trivial.cc" <<'CGI'
 #include <cstdio>
 int main() {
@@ -50,23 +52,45 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-# The unknown page must be answered by qvocdb.exe itself, logged in (no redirect).
-check=$(curl -s -H "Cookie: $cookie" "http://127.0.0.1:$port/qvocdb.exe?pg=nosuchpage")
-[[ $check == *"error [-10110]"* ]] || { echo "unexpected answer: $check" >&2; exit 1; }
+# Each page must be answered by qvocdb.exe itself, logged in (no redirect), with its content.
+# The unknown page shows the catalogue text of -10110, or the plain answer when the message
+# screen cannot be drawn.
+unknown_text=$(grep -a '^-10110=' "$home/qvolocal.jp/message" | cut -d, -f2- | tr -d '\r')
+expect() {  # QUERY WHAT CHECK...
+  local query=$1 what=$2
+  shift 2
+  curl -s -H "Cookie: $cookie" -o "$work/answer" "http://127.0.0.1:$port/qvocdb.exe$query"
+  "$@" "$work/answer" || { echo "$what: unexpected answer: $(head -c 400 "$work/answer")" >&2; exit 1; }
+}
+has_unknown_message() { grep -qaF -e "$unknown_text" -e 'error [-10110]' "$1"; }
+has_frames() { grep -qai '<frame[^>]*name="main"' "$1"; }
+has_user_name() { grep -qa 'id="uname"' "$1"; }
+has_50_tables() { (($(grep -ao 'data-tid="' "$1" | wc -l) >= 50)); }
+expect "?pg=nosuchpage" "unknown page" has_unknown_message
+expect "" "frame set" has_frames
+expect "?pg=cdbhd" "head bar" has_user_name
+expect "?pg=cdbtidx" "table index" has_50_tables
+tables=$(grep -ao 'data-tid="' "$work/answer" | wc -l)
 
 run() { "$work/client" 127.0.0.1 "$port" "$1" "$2" 2 "$seconds"; }
 trivial=$(run /trivial.exe "")
-qvocdb=$(run "/qvocdb.exe?pg=nosuchpage" "$cookie")
-echo "(a) trivial CGI:            $trivial"
-echo "(b) qvocdb.exe unknown page: $qvocdb"
-rps_a=$(awk '{print $8}' <<<"$trivial")
-rps_b=$(awk '{print $8}' <<<"$qvocdb")
-awk -v a="$rps_a" -v b="$rps_b" 'BEGIN {
-  printf "cost per request: (a) %.3f ms, (b) %.3f ms, ratio (b)/(a) %.2f (target at most 2)\n",
-         1000 / a, 1000 / b, a / b }'
+rps_trivial=$(awk '{print $8}' <<<"$trivial")
+echo "trivial CGI:                 $trivial"
+pages=("pg=nosuchpage" "" "pg=cdbhd" "pg=cdbtidx")
+names=("unknown page" "frame set" "head bar" "table index ($tables tables)")
+for i in "${!pages[@]}"; do
+  query=${pages[$i]}
+  result=$(run "/qvocdb.exe${query:+?$query}" "$cookie")
+  printf '%-28s %s\n' "qvocdb.exe ${names[$i]}:" "$result"
+  awk -v a="$rps_trivial" -v b="$(awk '{print $8}' <<<"$result")" 'BEGIN {
+    printf "  cost per request: trivial %.3f ms, page %.3f ms, ratio %.2f (target at most 2)\n",
+           1000 / a, 1000 / b, a / b }'
+done
 
-# Peak RSS of one run, as the web server starts it.
-rss=$(cd "$home" && env -i REQUEST_METHOD=GET QUERY_STRING=pg=nosuchpage \
-  SCRIPT_FILENAME="$home/qvocdb.exe" HTTP_COOKIE="$cookie" \
-  /usr/bin/time -f '%M' ./qvocdb.exe 2>&1 >/dev/null | tail -1)
-echo "peak RSS of one qvocdb.exe run: ${rss} KB"
+# Peak RSS of one run of each page, as the web server starts it.
+for i in "${!pages[@]}"; do
+  rss=$(cd "$home" && env -i REQUEST_METHOD=GET QUERY_STRING="${pages[$i]}" \
+    SCRIPT_FILENAME="$home/qvocdb.exe" HTTP_COOKIE="$cookie" \
+    /usr/bin/time -f '%M' ./qvocdb.exe 2>&1 >/dev/null | tail -1)
+  echo "peak RSS of one qvocdb.exe run, ${names[$i]}: ${rss} KB"
+done

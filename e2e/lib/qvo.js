@@ -4,7 +4,7 @@
 // screenshots and catalogue texts the tests compare against. Everything started here is
 // stopped by stop() or, failing that, when the test process exits.
 
-const { execFileSync, spawn } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const net = require('node:net');
@@ -84,9 +84,11 @@ async function startInstallation() {
     fs.rmSync(work, { recursive: true, force: true });
   };
   try {
-    execFileSync(qvoctl, ['init', home, '--admin', `admin:${password}`, '--demo'], {
+    const init = spawnSync(qvoctl, ['init', home, '--admin', `admin:${password}`, '--demo'], {
       stdio: ['ignore', 'ignore', 'pipe'],
+      encoding: 'utf8',
     });
+    if (init.status !== 0) throw new Error(`qvoctl init failed: ${init.stderr}`);
     const port = await freePort();
     const logFile = path.join(work, 'serve.log');
     const log = fs.openSync(logFile, 'w');
