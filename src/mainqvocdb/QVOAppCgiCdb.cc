@@ -6,13 +6,38 @@
 #include "qvoapp/QVOAppStatus.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
+#include "qvocdb/QVOWnCDBHead.h"
+#include "qvocdb/QVOWnCDBMain.h"
+#include "qvocdb/QVOWnCDBTIdx.h"
+#include "qvown/QVOWnFrame.h"
+#include "qvown/QVOWnMessage.h"
 
 namespace {
 
+int RunFrame(QVOAppCgiCdb* app) {
+  QVOWnFrame screen(app, "cdbhd", "cdbtidx&init=1", "cdbmain", true, true);
+  return screen.Run();
+}
+
+int RunHead(QVOAppCgiCdb* app) {
+  QVOWnCDBHead screen(app, "qvocdbhead.html");
+  return screen.Run();
+}
+
+int RunMain(QVOAppCgiCdb* app) {
+  QVOWnCDBMain screen(app);
+  return screen.Run();
+}
+
+int RunTableIndex(QVOAppCgiCdb* app) {
+  QVOWnCDBTIdx screen(app);
+  return screen.Run();
+}
+
 // Screens plug in here as they are built; until then their rows have no operation.
 constexpr QVOCdbPage kPages[] = {
-    {"", QVOPageMatch::kExact, "QVOWnFrame", nullptr},
-    {"cdbhd", QVOPageMatch::kExact, "QVOWnCDBHead", nullptr},
+    {"", QVOPageMatch::kExact, "QVOWnFrame", RunFrame},
+    {"cdbhd", QVOPageMatch::kExact, "QVOWnCDBHead", RunHead},
     {"cdbsysdispset", QVOPageMatch::kExact, "QVOWnCDBDispSet", nullptr},
     {"cdbsystbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", nullptr},
     {"cdbtbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", nullptr},
@@ -23,12 +48,12 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbimpcolset", QVOPageMatch::kExact, "QVOWnCDBImpColSet", nullptr},
     {"cdbselacc", QVOPageMatch::kExact, "QVOWnCDBSelAcc", nullptr},
     {"cdbhlistcolsettmp", QVOPageMatch::kExact, "QVOWnCDBListColSet", nullptr},
-    {"cdbmain", QVOPageMatch::kExact, "QVOWnCDBMain", nullptr},
+    {"cdbmain", QVOPageMatch::kExact, "QVOWnCDBMain", RunMain},
     {"cdbdatalist", QVOPageMatch::kExact, "QVOWnCDBDataList", nullptr},
     {"cdbsearchlist", QVOPageMatch::kExact, "QVOWnCDBDataList", nullptr},
     {"cdbviewlist", QVOPageMatch::kExact, "QVOWnCDBViewList", nullptr},
     {"cdbviewentry", QVOPageMatch::kExact, "QVOWnCDBViewEntry", nullptr},
-    {"cdbtidx", QVOPageMatch::kExact, "QVOWnCDBTIdx", nullptr},
+    {"cdbtidx", QVOPageMatch::kExact, "QVOWnCDBTIdx", RunTableIndex},
     {"cdbdataentry", QVOPageMatch::kExact, "QVOWnCDBDataEntry", nullptr},
     {"cdbdatacpyentry", QVOPageMatch::kExact, "QVOWnCDBDataEntryCopy", nullptr},
     {"cdbsearch", QVOPageMatch::kExact, "QVOWnCDBSearch", nullptr},
@@ -74,4 +99,17 @@ int QVOAppCgiCdb::LoadCatalogues() {
   const int rc = QVOAppCgi::LoadCatalogues();
   if (rc != 0) return rc;
   return LoadCatalogue("qvocdb");
+}
+
+int QVOAppCgiCdb::ShowMessageScreen(int code) {
+  NUString text;
+  NUString kind;
+  GetMessage(code, &text, &kind);
+  // Messages of kind "M" may bring their own template.
+  if (kind.CStr()[0] == 'M' && !MessageTemplate().IsEmpty()) {
+    QVOWnMessage screen(this, code, MessageTemplate().CStr());
+    return screen.Run();
+  }
+  QVOWnMessage screen(this, code);
+  return screen.Run();
 }

@@ -37,6 +37,9 @@ class QVOAppCgiCdb : public QVOAppCgi {
   // Runs the screen of the page name and returns its result. A page that no row serves, or
   // whose screen is not built, logs "[%s:%d] cmd=[%s]" and gives -10110.
   [[nodiscard]] int Main() override;
+  // The message screen of the code (its kind "M" with the application's message template
+  // when one is set); 0 when it answered.
+  [[nodiscard]] int ShowMessageScreen(int code) override;
   // The catalogues "com" and "version", then "qvocdb".
   [[nodiscard]] int LoadCatalogues() override;
 };

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr const char* kTablePrefix = "QUVO";
 constexpr const char* kSessionCookie = "qvosessin";
 constexpr const char* kRememberedCookie = "User";
 constexpr const char* kLoginProgram = "qvo.exe?";
@@ -143,9 +142,12 @@ int QVOAppCgi::ShowError(int status) {
   int code = GetErrorCode();
   if (code == 0) code = GetLastDBError();
   if (code == 0) code = status;
+  if (ShowMessageScreen(code) == 0) return 0;
   const QVOSettings* settings = QVOSettings::Current();
   return OutputErrorFallback(code, settings != nullptr ? settings->GetErrorDetail() : "");
 }
+
+int QVOAppCgi::ShowMessageScreen(int /*code*/) { return 1; }
 
 int QVOAppCgi::GetSessionUser(NUString* user_id) {
   std::vector<std::string> values;
@@ -158,7 +160,7 @@ int QVOAppCgi::LoadUser(const NUString& user_id) {
   if (user_id.IsEmpty()) return kQVOErrNoUser;
   CdDBConnection* connection = GetConnection();
   if (connection == nullptr) return kQVOErrNoSettings;
-  QVOdbUser user(kTablePrefix, connection->Dialect());
+  QVOdbUser user(kQVODatabasePrefix, connection->Dialect());
   const int rc = user.SelectUser(connection, "ID", user_id.CStr());
   if (rc != 0) return rc;
   if (user.GetRowCount() == 0) return kQVOErrNoUser;
@@ -174,7 +176,7 @@ int QVOAppCgi::AutoLogin() {
   if (rc != 0) return rc;
   CdDBConnection* connection = GetConnection();
   if (connection == nullptr) return kQVOErrNoSettings;
-  QVOdbUser user(kTablePrefix, connection->Dialect());
+  QVOdbUser user(kQVODatabasePrefix, connection->Dialect());
   rc = user.SelectUser(connection, QVOdbUser::kLoginIdColumn, login_id.CStr());
   if (rc != 0) return rc;
   if (user.GetRowCount() == 0) return kQVOErrNoUser;

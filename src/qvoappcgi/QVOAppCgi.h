@@ -32,10 +32,14 @@ class QVOAppCgi : public QVOApp {
   [[nodiscard]] int End(int status) override;
 
   // The error response of a non-zero status (0: nothing, 0). The code shown is the error
-  // code field, else the process-wide detail error (GetLastDBError), else the status. Until
-  // the message screen exists the plain fallback answers: "text/plain", "error [code]" and
-  // the run's error detail. Returns the output's result.
+  // code field, else the process-wide detail error (GetLastDBError), else the status. The
+  // program's message screen answers (ShowMessageScreen); when it fails, the plain
+  // fallback: "text/plain", "error [code]" and the run's error detail. Returns 0 when the
+  // message screen answered, else the fallback's output result.
   [[nodiscard]] virtual int ShowError(int status);
+  // Runs the program's message screen for a code; 0 when it answered. A program without
+  // one (this class) answers 1, so that the plain fallback is written.
+  [[nodiscard]] virtual int ShowMessageScreen(int code);
   // The user id of the session cookie: 1 found, 0 none (user_id empty), negative failures.
   [[nodiscard]] virtual int GetSessionUser(NUString* user_id);
   // Makes the user row of `user_id` (column "ID") the current user. -10011 for an empty id

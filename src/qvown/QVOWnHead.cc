@@ -1,0 +1,208 @@
+#include "qvown/QVOWnHead.h"
+
+#include <cstring>
+#include <string>
+
+#include "nu/NUNVList.h"
+#include "nu/NUOutput.h"
+#include "nu/NUStatus.h"
+#include "qvoappcgi/HtmlEscape.h"
+#include "qvoappcgi/QVOAppCgi.h"
+#include "qvobase/QVOLocalize.h"
+#include "qvobase/QVOSettings.h"
+#include "qvobase/QVOioObjApp.h"
+#include "qvown/QVOWnStatus.h"
+#include "qvown/QVOWnStyle.h"
+
+namespace {
+
+constexpr const char* kModuleTable = "000000000014";
+constexpr const char* kPersonalModule = "000000000006";
+constexpr const char* kNoticeModule = "000000000007";
+constexpr const char* kDefaultGroup = "000000000000";
+constexpr int kTabWidth = 80;
+
+// Fields of the login user's row.
+constexpr int kUserName = 1;
+constexpr int kUserLevel = 3;
+constexpr int kUserGroupId = 5;
+constexpr int kUserGroupName = 6;
+
+const char* UserField(const NUNVList* user, int field) {
+  const char* value = nullptr;
+  if (user == nullptr || user->GetValue(field, &value) != kNUOk || value == nullptr) return "";
+  return value;
+}
+
+bool StartsWith(const char* text, const char* prefix) {
+  return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// A write of the response as a screen status: a failure is logged and becomes -20023.
+int Written(int rc) {
+  if (rc == 0) return 0;
+  QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+  return kWnErrTemplate;
+}
+
+int WriteSpacer(const char* image_base) {
+  return Written(
+      Output("<td><img src=\"%scommon/sp_s1.gif\" width=\"3\" height=\"1\" border=\"0\"></td>\n",
+             image_base));
+}
+
+const char* ImageBase() {
+  const QVOioObjApp* settings = QVOioObjApp::Existing();
+  return settings != nullptr ? settings->GetImageUrlPath() : "";
+}
+
+}  // namespace
+
+QVOWnHead::QVOWnHead(QVOAppCgi* app, const char* template_name) : QVOWn(app, template_name) {}
+
+QVOWnHead::~QVOWnHead() = default;
+
+int QVOWnHead::Run() {
+  const int rc = ShowPage();
+  if (rc != 0) QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+  return rc;
+}
+
+int QVOWnHead::Open(DovNUTemplateToOutput* renderer) {
+  int rc = QVOWn::Open(renderer);
+  if (rc != 0) return rc;
+  rc = OpenSystemRecord(&system_record_);
+  if (rc != 0) return rc;
+  const QVOioObjApp* settings = QVOioObjApp::Existing();
+  const NUNVList* user = nullptr;
+  if (settings == nullptr || settings->GetCurrentUser(&user) != 0) {
+    QVO_LOG_LINE("[%s:%d]");
+    return kWnErrNoUser;
+  }
+  const bool default_group = strcmp(UserField(user, kUserGroupId), kDefaultGroup) == 0;
+  rc = StoreValue(renderer, "gname", default_group ? "" : UserField(user, kUserGroupName), 1);
+  if (rc == 0) rc = StoreValue(renderer, "uname", UserField(user, kUserName), 1);
+  if (rc != 0) return rc;
+  rc = App()->CreateDynamicAccess(kModuleTable, &module_list_, false);
+  if (rc == 0) rc = module_list_->SelectAll(App()->GetConnection(), "ID");
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+    return kWnErrDbSelect;
+  }
+  return 0;
+}
+
+int QVOWnHead::SetPageValues(DovNUTemplateToOutput* renderer) {
+  int rc = StoreValue(renderer, "oname", QVOWnRowText(system_record_.get(), 1, "COL000000001"), 1);
+  if (rc == 0) rc = StoreValue(renderer, "syscginm", "qvo.exe", 0);
+  if (rc != 0) return rc;
+  const char* logout = GetText("comlogout");
+  std::string link;
+  if (logout != nullptr) {
+    link = std::string("[ <A href=\"qvo.exe?cmd=logout\" target=\"_parent\" class=\"n\">") +
+           logout + "</A> ]";
+  }
+  NUString today;
+  rc = StoreValue(renderer, "lout", link.c_str(), 0);
+  if (rc == 0 && FormatNow("comtimeymdwhm2", &today) != 0) today.Clear();
+  if (rc == 0) rc = StoreValue(renderer, "tday", today.CStr(), 0);
+  if (rc != 0) return rc;
+  return QVOWn::SetPageValues(renderer);
+}
+
+int QVOWnHead::WriteBody(DovNUTemplateToOutput* renderer) {
+  int rc = OutputUpTo(renderer, "<!--menu_s-->", "<!--menu_e-->");
+  if (rc == 0) rc = Written(Output("<table cellpadding=\"0\" cellspacing=\"0\">\n<TR>\n"));
+  if (rc == 0) rc = WriteSpacer(ImageBase());
+  int personal_row = 0;
+  int notice_row = 0;
+  const int rows = module_list_ != nullptr ? module_list_->GetRowCount() : 0;
+  for (int row = 1; rc == 0 && row <= rows; ++row) {
+    const char* id = QVOWnRowText(module_list_.get(), row, "ID");
+    if (strcmp(id, kPersonalModule) == 0) {
+      personal_row = row;
+    } else if (strcmp(id, kNoticeModule) == 0) {
+      notice_row = row;
+    } else {
+      rc = WriteMenuCell(row, nullptr, nullptr);
+    }
+  }
+  if (rc == 0) rc = Written(Output("</TR>\n</TABLE>\n"));
+  if (rc == 0) rc = OutputUpTo(renderer, "<!--menucom_s-->", "<!--menucom_e-->");
+  if (rc == 0) rc = WriteCommonMenu(personal_row, notice_row);
+  if (rc != 0) return rc;
+  const char* level = UserLevel();
+  if (strcmp(level, "1") != 0)
+    rc = OutputUpTo(renderer, "<!--sysmgmtmn_s-->", "<!--sysmgmtmn_e-->");
+  if (rc == 0 && strcmp(level, "2") != 0) {
+    rc = OutputUpTo(renderer, "<!--sysmn_s-->", "<!--sysmn_e-->");
+  }
+  if (rc != 0) return rc;
+  return QVOWn::WriteBody(renderer);
+}
+
+const char* QVOWnHead::UserLevel() const {
+  const QVOioObjApp* settings = QVOioObjApp::Existing();
+  const NUNVList* user = nullptr;
+  if (settings == nullptr || settings->GetCurrentUser(&user) != 0) return "";
+  return UserField(user, kUserLevel);
+}
+
+int QVOWnHead::WriteCommonMenu(int personal_row, int notice_row) {
+  int rc = Written(Output("<table cellpadding=\"0\" cellspacing=\"0\">\n<TR>\n"));
+  const char* page = PageName();
+  if (rc == 0 && personal_row > 0) {
+    rc = WriteMenuCell(personal_row, "ustframe",
+                       StartsWith(page, "ust") ? nullptr : " bgcolor=\"ffffff\"");
+  }
+  if (rc == 0 && notice_row > 0) {
+    rc = WriteMenuCell(notice_row, "infframe",
+                       StartsWith(page, "inf") ? nullptr : " bgcolor=\"ffffff\"");
+  }
+  if (rc == 0) rc = WriteSpacer(ImageBase());
+  if (rc == 0) rc = Written(Output("</TR>\n</TABLE>\n"));
+  return rc;
+}
+
+int QVOWnHead::WriteMenuCell(int row, const char* page, const char* attribute) {
+  const char* switched_off = QVOWnRowText(module_list_.get(), row, "COL000000001");
+  if (switched_off[0] != '\0' && strcmp(switched_off, "0") != 0) return 0;
+  std::string name;
+  int rc = HtmlEscape(QVOWnRowText(module_list_.get(), row, "COL000000003"), {}, &name);
+  if (rc != 0) return kWnErrNoMemory;
+  const char* program = QVOWnRowText(module_list_.get(), row, "COL000000004");
+  const char* target =
+      page != nullptr ? page : QVOWnRowText(module_list_.get(), row, "COL000000005");
+  // The current module is the one that the page name's prefix selects.
+  const char* current_module = QVOWnModuleId(PageName());
+  const bool current = attribute == nullptr && current_module != nullptr &&
+                       strcmp(current_module, QVOWnRowText(module_list_.get(), row, "ID")) == 0;
+  const char* base = ImageBase();
+  const std::string scheme = std::to_string(100 + ColourScheme()).substr(1);
+  const char* left = current ? "top_menu_1.gif" : "top_menu_4.gif";
+  const char* middle = current ? "top_menu_2.gif" : "top_menu_5.gif";
+  const char* right = current ? "top_menu_3.gif" : "top_menu_6.gif";
+  rc = Written(
+      Output("<td><img src=\"%scommon/%s/%s\" width=\"10\" height=\"25\" border=\"0\"></td>\n",
+             base, scheme.c_str(), left));
+  if (rc != 0) return rc;
+  const char* open = current ? "<font class=\"d\"><b>" : "<font class=\"n\">";
+  const char* close = current ? "</b></font>" : "</font>";
+  const char* extra = attribute != nullptr ? attribute : "";
+  if (target[0] != '\0') {
+    rc = Output(
+        "<td background=\"%scommon/%s/%s\" width=\"%d\" align=\"center\"><A href=\"%s%s?%s=%s\" "
+        "target=\"_parent\"%s>%s%s%s</A></td>\n",
+        base, scheme.c_str(), middle, kTabWidth, program, ".exe", "pg", target, extra, open,
+        name.c_str(), close);
+  } else {
+    rc = Output(
+        "<td background=\"%scommon/%s/%s\" width=\"%d\" align=\"center\"><A href=\"%s%s?\" "
+        "target=\"_parent\"%s>%s%s%s</A></td>\n",
+        base, scheme.c_str(), middle, kTabWidth, program, ".exe", extra, open, name.c_str(), close);
+  }
+  if (rc != 0) return Written(rc);
+  return Written(
+      Output("<td><img src=\"%scommon/%s/%s\" width=\"10\" height=\"25\" border=\"0\"></td>\n",
+             base, scheme.c_str(), right));
+}
