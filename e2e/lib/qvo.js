@@ -166,9 +166,32 @@ async function sessionAs(installation, loginId) {
   return browser;
 }
 
-// Opens the frame set and returns its three frames once all of them have loaded.
-async function openFrameSet(page, base, query = '') {
-  const answer = await page.goto(`${base}/qvocdb.exe${query}`);
+// Opens the frame set, with `query` in the URL or, when `form` is given, with its fields
+// posted from a page of the installation (the session cookie is sent only to same-site
+// requests). Returns the three frames once all of them have loaded.
+async function openFrameSet(page, base, { query = '', form = null } = {}) {
+  let answer;
+  if (form === null) {
+    answer = await page.goto(`${base}/qvocdb.exe${query}`);
+  } else {
+    await page.goto(`${base}/qvo.exe`);
+    [answer] = await Promise.all([
+      page.waitForNavigation(),
+      page.evaluate((fields) => {
+        const post = document.createElement('form');
+        post.method = 'post';
+        post.action = 'qvocdb.exe';
+        for (const [name, value] of Object.entries(fields)) {
+          const input = document.createElement('textarea');
+          input.name = name;
+          input.value = value;
+          post.appendChild(input);
+        }
+        document.body.appendChild(post);
+        post.submit();
+      }, form),
+    ]);
+  }
   if (answer === null || answer.status() !== 200) {
     throw new Error(`the frame set answered ${answer && answer.status()}`);
   }

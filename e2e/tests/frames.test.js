@@ -143,11 +143,9 @@ describe('the frame set as the administrator', { timeout: 120000 }, () => {
     let frames = await qvo.openFrameSet(page, installation.base);
     const tid = (await qvo.indexTables(frames.menu)).find((t) => t.name === '経費精算').tid;
     const main = `pg=cdbmain&sv_c_tid=${tid}&sv_cdbtidxexpand=${tid}&init=1`;
-    frames = await qvo.openFrameSet(
-      page,
-      installation.base,
-      `?frmmain=${encodeURIComponent(main)}`,
-    );
+    frames = await qvo.openFrameSet(page, installation.base, {
+      query: `?frmmain=${encodeURIComponent(main)}`,
+    });
     await frames.menu.waitForURL(
       (url) => url.searchParams.get('sv_cdbtidxexpand') === tid && url.hash === `#jmp${tid}`,
     );
