@@ -56,7 +56,8 @@ describe('what each user sees', { timeout: 240000 }, () => {
         if (browser) await browser.close();
       });
 
-      it(`shows the name, ${administrator ? 'with' : 'without'} the administrators' menus`, async () => {
+      const menus = administrator ? 'with' : 'without';
+      it(`shows the name, ${menus} the administrators' menus`, async () => {
         const frames = await qvo.openFrameSet(browser.page, installation.base);
         assert.equal((await frames.head.locator('#uname').textContent()).trim(), name);
         assert.equal(await frames.head.locator('#sysmenu').isVisible(), administrator, 'sysmenu');
@@ -112,7 +113,7 @@ describe('what each user sees', { timeout: 240000 }, () => {
           if (!opens) {
             const html = await frames.menu.content();
             assert.ok(!html.includes(table), `${table} is named in the index`);
-            const reference = new RegExp(`(sv_c_tid=|sv_cdbtidxexpand=|jmp|data-tid=")${tid}(?![0-9])`);
+            const reference = new RegExp(`(sv_c_tid=|expand=|jmp|data-tid=")${tid}(?![0-9])`);
             assert.doesNotMatch(html, reference, `the index refers to ${table}`);
           }
         });
