@@ -8,5 +8,7 @@ constexpr int kCtlErrGroupExists = -30003;     // a group with that name exists 
 constexpr int kCtlErrNoGroup = -30004;         // no group has that name
 constexpr int kCtlErrNoUser = -30005;          // no user has that login id
 constexpr int kCtlErrArgument = -30006;        // an argument is empty or not allowed
+constexpr int kCtlErrNoText = -30007;          // the catalogue lacks a text the command needs
+constexpr int kCtlErrConvert = -30008;         // a text has no form in the database's code page
 
 #endif  // QVO_TOOLS_QVOCTLSTATUS_H_

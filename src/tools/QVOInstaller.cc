@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "cddb/CdDBConnection.h"
+#include "tools/QVODemo.h"
 #include "tools/QVOUserAdmin.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,19 @@ bool CreateDatabase(const QVOInstallSettings& settings, const fs::path& data_dir
       static_cast<void>(connection->Rollback());
       return Fail(error, "cannot add the administrator: " + message);
     }
+    if (settings.demo) {
+      QVODemoSettings demo;
+      demo.home = settings.home;
+      demo.admin_id = id;
+      demo.admin_name = admin.name;
+      demo.password = settings.admin_password;
+      demo.extra_tables = settings.demo_tables;
+      rc = QVOCreateDemo(connection.get(), demo, &message);
+      if (rc != 0) {
+        static_cast<void>(connection->Rollback());
+        return Fail(error, "cannot add the demo content: " + message);
+      }
+    }
   }
   rc = connection->Commit();
   if (rc != 0) return Fail(error, "cannot commit the database (" + std::to_string(rc) + ")");
@@ -108,6 +122,9 @@ bool CreateDatabase(const QVOInstallSettings& settings, const fs::path& data_dir
 bool QVOCreateInstallation(const QVOInstallSettings& settings, std::string* error) {
   if (settings.driver != "sqlite" && settings.driver != "postgresql") {
     return Fail(error, "unknown database driver " + settings.driver);
+  }
+  if (settings.demo && settings.admin_login.empty()) {
+    return Fail(error, "the demo needs an administrator");
   }
   fs::path home = settings.home;
   fs::path data_dir = home / "qvodata";

@@ -15,14 +15,17 @@ struct QVOInstallSettings {
   std::string password;
   std::string admin_login;     // when not empty, a system administrator is added
   std::string admin_password;  // with this password
+  bool demo = false;           // add the demo content (QVODemo.h); needs the administrator
+  int demo_tables = 0;         // with this many extra tables
 };
 
 // Creates an installation in settings.home: the programs, the templates, catalogues and
 // images, the data directory with its configuration file "app", and the database with its
-// tables and first rows (and the administrator, when one is given), committed in one
-// transaction. Refuses a directory that already
-// holds an installation, and a database that already holds the tables. On failure returns
-// false with the reason in *error and removes what it created.
+// tables and first rows (and the administrator, when one is given, and then the demo content,
+// when asked for), committed in one transaction. Refuses a directory that already holds an
+// installation, a database that already holds the tables, and the demo without an
+// administrator. On failure returns false with the reason in *error and removes what it
+// created.
 bool QVOCreateInstallation(const QVOInstallSettings& settings, std::string* error);
 
 #endif  // QVO_TOOLS_QVOINSTALLER_H_

@@ -20,7 +20,7 @@ namespace {
 const char kUsage[] =
     "usage: qvoctl init DIR [--driver sqlite|postgresql] [--dbs HOST[:PORT]] [--dbname NAME]\n"
     "                       [--dbuser USER] [--dbpwd PASSWORD] [--source INSTALL_DATA_DIR]\n"
-    "                       [--admin LOGIN:PASSWORD]\n"
+    "                       [--admin LOGIN:PASSWORD [--demo [--demo-tables N]]]\n"
     "       qvoctl user add DIR --login LOGIN --password PASSWORD --name NAME [--level 0|1|2]\n"
     "                           [--group GROUP_NAME]\n"
     "       qvoctl group add DIR --name NAME\n"
@@ -122,11 +122,18 @@ int Session(const std::vector<std::string>& args) {
 int Init(const std::vector<std::string>& args) {
   QVOCtlOptions options;
   std::string error;
-  if (!options.Parse(args, {"driver", "dbs", "dbname", "dbuser", "dbpwd", "source", "admin"}, {},
-                     &error) ||
+  if (!options.Parse(
+          args, {"driver", "dbs", "dbname", "dbuser", "dbpwd", "source", "admin", "demo-tables"},
+          {"demo"}, &error) ||
       options.Positional().size() != 1) {
     return Usage(error);
   }
+  // The demo users log in with the administrator's password.
+  if (options.Has("demo") && !options.Has("admin")) {
+    return Usage("--demo needs --admin LOGIN:PASSWORD (the demo users get its password)");
+  }
+  if (options.Has("demo-tables") && !options.Has("demo"))
+    return Usage("--demo-tables needs --demo");
   QVOInstallSettings settings;
   settings.home = options.Positional()[0];
   settings.source = options.Get("source", QVO_INSTALL_SOURCE);
@@ -147,6 +154,14 @@ int Init(const std::vector<std::string>& args) {
     settings.admin_login = admin.substr(0, colon);
     settings.admin_password = admin.substr(colon + 1);
   }
+  settings.demo = options.Has("demo");
+  std::string tables = options.Get("demo-tables", "0");
+  char* end = nullptr;
+  long count = strtol(tables.c_str(), &end, 10);
+  if (tables.empty() || *end != '\0' || count < 0 || count > 999) {
+    return Usage("--demo-tables needs a number from 0 to 999");
+  }
+  settings.demo_tables = static_cast<int>(count);
   if (!QVOCreateInstallation(settings, &error)) {
     fprintf(stderr, "qvoctl init: %s\n", error.c_str());
     return 1;

@@ -1,0 +1,186 @@
+#include "cddb/CdSysDBUserTable.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "cddb/CdColumn.h"
+#include "cddb/CdDBAcc.h"
+#include "cddb/CdDBGuard.h"
+#include "cddb/CdDBStatus.h"
+#include "cddb/CdSysDBTable.h"
+#include "cddb/CdSysDBTableDef.h"
+#include "cddb/CdSysDBView.h"
+#include "cddb/CdSysDBViewCol.h"
+
+namespace {
+
+// The dictionary rows of the fixed columns, in the order the table administration writes them.
+struct FixedColumn {
+  const char* column_id;
+  const char* column_type;
+  const char* column_len;
+  const char* mustchk;
+  const char* pkey;
+  std::string CdSysDBFixedColumnNames::*name;
+};
+const FixedColumn kFixedColumns[] = {
+    {"-1", "3", "12", "1", "1", &CdSysDBFixedColumnNames::id},
+    {"-2", "3", "14", "0", nullptr, &CdSysDBFixedColumnNames::regist_date},
+    {"-3", "3", "14", "0", nullptr, &CdSysDBFixedColumnNames::update_date},
+    {"-5", "18", "12", "0", nullptr, &CdSysDBFixedColumnNames::update_user_id},
+    {"-4", "19", "128", "0", nullptr, &CdSysDBFixedColumnNames::update_user_nm},
+    {"-6", "3", "12", "0", nullptr, &CdSysDBFixedColumnNames::seqno},
+};
+
+// The fixed columns that the base and default views of a new table carry, in order.
+const char* const kViewFixedColumns[] = {"-1", "-2", "-3", "-5", "-4"};
+constexpr const char* kNotListed = "0";
+
+int AddFixedColumns(CdDBConnection* connection, const char* prefix, const std::string& table_id,
+                    const CdSysDBFixedColumnNames& names) {
+  CdSysDBColumn columns(prefix, connection->Dialect());
+  for (const FixedColumn& fixed : kFixedColumns) {
+    CdSysDBColumnValues values;
+    values.column_type = fixed.column_type;
+    values.column_len = fixed.column_len;
+    values.nochg = "1";
+    values.mustchk = fixed.mustchk;
+    values.pkey = fixed.pkey;
+    values.uniq = "0";
+    values.name = (names.*fixed.name).c_str();
+    int rc = columns.Add(connection, table_id.c_str(), values, fixed.column_id, nullptr);
+    if (rc != 0) return rc;
+  }
+  return kCdDBOk;
+}
+
+int AddViews(CdDBConnection* connection, const char* prefix, const std::string& table_id) {
+  const std::string statement =
+      "select * from " + CdColumnDataTable(prefix, table_id.c_str()) + " %s order by %s";
+  const struct {
+    const char* kind;
+    bool with_columns;
+  } kViews[] = {{kCdViewKindBase, true}, {kCdViewKindDefault, true}, {kCdViewKindImport, false}};
+  CdSysDBView views(prefix, connection->Dialect());
+  for (const auto& view : kViews) {
+    std::string view_id;
+    int rc = views.AddView(connection, table_id.c_str(), nullptr, view.kind, nullptr,
+                           statement.c_str(), nullptr, &view_id);
+    if (rc != 0) return rc;
+    if (!view.with_columns) continue;
+    std::vector<CdViewListColumn> list;
+    for (const char* column_id : kViewFixedColumns) {
+      list.push_back({table_id, column_id, kNotListed, ""});
+    }
+    CdSysDBViewCol view_columns(prefix, connection->Dialect(), view_id.c_str(), nullptr);
+    rc = view_columns.SaveListColumns(connection, list);
+    if (rc != 0) return rc;
+  }
+  return kCdDBOk;
+}
+
+// The VIEW_IDs of the table's base and default views.
+int ListViewIds(CdDBConnection* connection, const char* prefix, const char* table_id,
+                std::vector<std::string>* view_ids) {
+  CdSysDBView views(prefix, connection->Dialect());
+  std::string where = std::string("TABLE_ID='") + table_id + "' AND VIEW_KIND IN('" +
+                      kCdViewKindBase + "','" + kCdViewKindDefault + "')";
+  int rc = views.LoadViews(connection, where.c_str(), 0, 0, false);
+  if (rc != 0) return rc;
+  for (int row = 1; row <= views.GetRowCount(); ++row) {
+    const char* view_id = nullptr;
+    rc = views.GetValueByName(row, "VIEW_ID", &view_id);
+    if (rc < 0) return rc;
+    if (CdDBIsEmptyText(view_id)) return kCdDBErrNoColumn;
+    view_ids->push_back(view_id);
+  }
+  return kCdDBOk;
+}
+
+}  // namespace
+
+int CdSysDBCreateUserTable(CdDBConnection* connection, const char* prefix, const char* name,
+                           const CdSysDBFixedColumnNames& names, std::string* table_id) {
+  if (table_id == nullptr) return kCdDBErrArgument;
+  table_id->clear();
+  if (connection == nullptr || prefix == nullptr || name == nullptr) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
+    std::string id;
+    CdSysDBTable tables(prefix, connection->Dialect());
+    int rc = tables.Add(connection, "0", name, "", "01", &id);
+    if (rc == 0) rc = CdColumnCheckTableId(id.c_str());
+    if (rc == 0) rc = AddFixedColumns(connection, prefix, id, names);
+    if (rc == 0) rc = AddViews(connection, prefix, id);
+    if (rc != 0) return rc;
+    CdSysDBTableDef def;
+    def.prefix = prefix;
+    def.table_id = id;
+    rc = def.CreateDataTable(connection);
+    if (rc != 0) return rc;
+    CdDBAcc access(prefix, connection->Dialect());
+    std::string all_table = std::string(prefix) + "TM_ACCA_DB";
+    rc = access.AddAccess(connection, all_table.c_str(), kCdAccessSee, kCdAccessAllUsers,
+                          id.c_str());
+    if (rc != 0) return rc;
+    *table_id = id;
+    return kCdDBOk;
+  });
+}
+
+int CdSysDBAddUserColumns(CdDBConnection* connection, const char* prefix, const char* table_id,
+                          const std::vector<CdSysDBNewColumn>& columns,
+                          std::vector<std::string>* column_ids) {
+  if (column_ids != nullptr) column_ids->clear();
+  if (connection == nullptr || prefix == nullptr) return kCdDBErrArgument;
+  int rc = CdColumnCheckTableId(table_id);
+  if (rc != 0) return rc;
+  for (const CdSysDBNewColumn& column : columns) {
+    int type = 0;
+    rc = CdColumnParseInt(column.values.column_type, &type);
+    if (rc != 0) return rc;
+    if (CdColumnSqlType(type) == nullptr) return kCdDBErrColumnNotAddable;
+  }
+  return CdDBGuarded([&] {
+    std::unique_ptr<CdSysDBTableDef> def;
+    int rc = CdSysDBTableDef::Load(connection, prefix, table_id, &def);  // it must exist
+    if (rc != 0) return rc;
+    std::vector<std::string> view_ids;
+    rc = ListViewIds(connection, prefix, table_id, &view_ids);
+    if (rc != 0) return rc;
+
+    std::vector<std::string> added;
+    CdSysDBColumn dictionary(prefix, connection->Dialect());
+    for (const CdSysDBNewColumn& column : columns) {
+      CdSysDBColumnValues values = column.values;
+      values.name_a = nullptr;
+      values.seqno = nullptr;
+      std::string column_id;
+      rc = dictionary.Add(connection, table_id, values, nullptr, &column_id);
+      if (rc != 0) return rc;
+      added.push_back(column_id);
+    }
+    // The definition read back holds the new columns; only they change the data table.
+    rc = CdSysDBTableDef::Load(connection, prefix, table_id, &def);
+    if (rc != 0) return rc;
+    for (const auto& column : def->columns) {
+      bool is_new = std::find(added.begin(), added.end(), column->Get(CdColumnField::kColumnId)) !=
+                    added.end();
+      column->set_change_mark(is_new ? kCdColumnToAdd : kCdColumnUnchanged);
+    }
+    rc = def->ApplyChanges(connection);
+    if (rc != 0) return rc;
+
+    for (const std::string& view_id : view_ids) {
+      std::vector<CdViewListColumn> list;
+      for (size_t i = 0; i < added.size(); ++i) {
+        const char* colview = columns[i].colview == nullptr ? kNotListed : columns[i].colview;
+        list.push_back({table_id, added[i], colview, ""});
+      }
+      CdSysDBViewCol view_columns(prefix, connection->Dialect(), view_id.c_str(), nullptr);
+      rc = view_columns.SaveListColumns(connection, list);
+      if (rc != 0) return rc;
+    }
+    if (column_ids != nullptr) *column_ids = added;
+    return kCdDBOk;
+  });
+}

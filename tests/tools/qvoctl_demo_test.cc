@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../cddb/CdDBTestSupport.h"
+#include "QvoctlRun.h"
+#include "TempDir.h"
+#include "cddb/CdDBAcc.h"
+#include "cddb/CdDBConnection.h"
+#include "cddb/CdSysDBDynamic.h"
+#include "cddb/CdSysDBGroupUser.h"
+#include "cddb/CdSysDBTable.h"
+#include "cddb/CdSysDBView.h"
+#include "cddb/CdSysDBViewCol.h"
+#include "cddb/CdSysDBViewWhere.h"
+#include "cddb/CdViewCondition.h"
+#include "qvodb/QVOdbUser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using cddbtest::PgEnv;
+using qvotest::CommandResult;
+using qvotest::RunQvoctl;
+
+const char kPassword[] = "demo-pw1";
+
+// The CP932 bytes of a UTF-8 text, as the database holds them.
+std::string Sjis(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1))) return "(no iconv)";
+  std::string in = utf8;
+  std::string out(in.size() * 2, '\0');
+  char* in_ptr = in.data();
+  size_t in_left = in.size();
+  char* out_ptr = out.data();
+  size_t out_left = out.size();
+  size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return "(no CP932 form)";
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// Column `name` of a fetched row, or "(missing)".
+std::string Value(const CdDB& db, int row, const char* name) {
+  const char* value = nullptr;
+  if (db.GetValueByName(row, name, &value) != 1) return "(missing)";
+  return value == nullptr ? "" : value;
+}
+
+// A demo installation per test: SQLite in a temporary directory, PostgreSQL in a database of
+// its own on the test run's server (made through its socket, dropped afterwards).
+class QvoctlDemoTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (IsPg()) {
+      if (!cddbtest::PgConfigured() || PgEnv("QVO_TEST_PG_SOCKET").empty()) {
+        GTEST_SKIP() << "no PostgreSQL server: run the tests under scripts/with-postgres.sh";
+      }
+      static int counter = 0;
+      database_ = "qvodemo" + std::to_string(getpid()) + "x" + std::to_string(++counter);
+      ASSERT_EQ(Psql("CREATE DATABASE " + database_ + " OWNER " + PgEnv("QVO_TEST_PG_USER")), 0);
+    }
+  }
+
+  void TearDown() override {
+    if (connection_ != nullptr) {
+      EXPECT_EQ(connection_->Close(), 0);
+    }
+    connection_.reset();
+    if (!database_.empty()) {
+      EXPECT_EQ(Psql("DROP DATABASE " + database_), 0);
+    }
+  }
+
+  bool IsPg() const { return std::string(GetParam()) == "postgresql"; }
+
+  static int Psql(const std::string& sql) {
+    std::string command = "psql -q -h " + PgEnv("QVO_TEST_PG_SOCKET") + " -p " +
+                          PgEnv("QVO_TEST_PG_PORT") + " -U postgres -d postgres -c '" + sql + "'";
+    return system(command.c_str());
+  }
+
+  // Runs qvoctl init for the backend of the test with the extra arguments.
+  CommandResult Init(const std::string& home, const std::string& extra) const {
+    std::string args = "init " + home + " " + extra;
+    if (IsPg()) {
+      args += " --driver postgresql --dbs " + cddbtest::PgServer() + " --dbname " + database_ +
+              " --dbuser " + PgEnv("QVO_TEST_PG_USER") + " --dbpwd " +
+              PgEnv("QVO_TEST_PG_PASSWORD");
+    }
+    return RunQvoctl(args);
+  }
+
+  // Makes the demo installation with the administrator "admin" and the extra arguments.
+  void MakeDemo(const std::string& extra) {
+    home_ = dir_.File("home");
+    CommandResult result = Init(home_, "--admin admin:" + std::string(kPassword) + " " + extra);
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+  }
+
+  // Opens the installation's database.
+  int Open() {
+    if (!IsPg()) {
+      return cddbtest::OpenConnection("sqlite", home_ + "/qvodata/qvocdb.sqlite", CdDBAccess::kRead,
+                                      0, {}, &connection_);
+    }
+    int rc = CdDBCreateConnection("postgresql", {}, &connection_);
+    if (rc != 0) return rc;
+    return connection_->Open(PgEnv("QVO_TEST_PG_USER").c_str(),
+                             PgEnv("QVO_TEST_PG_PASSWORD").c_str(), cddbtest::PgServer().c_str(),
+                             database_.c_str(), 0, CdDBAccess::kRead);
+  }
+
+  const CdDBDialect& Dialect() const { return connection_->Dialect(); }
+
+  // The user tables by their UTF-8 names, after checking that each is started.
+  std::map<std::string, std::string> StartedTables(std::vector<std::string>* names) {
+    std::map<std::string, std::string> ids;
+    CdSysDBTable tables("QUVO", Dialect());
+    EXPECT_EQ(tables.Load(connection_.get(), "KIND='01'", 0, 0), 0);
+    for (int row = 1; row <= tables.GetRowCount(); ++row) {
+      std::string name = Value(tables, row, "NAME");
+      EXPECT_EQ(Value(tables, row, "STATUS"), "1") << row;
+      names->push_back(name);
+      ids[name] = Value(tables, row, "TABLE_ID");
+    }
+    return ids;
+  }
+
+  std::string UserId(const char* login) {
+    QVOdbUser users("QUVO", Dialect());
+    if (users.SelectUser(connection_.get(), QVOdbUser::kLoginIdColumn, login) != 0 ||
+        users.GetRowCount() != 1) {
+      return "(no user)";
+    }
+    return Value(users, 1, "ID");
+  }
+
+  // The user's groups as the index asks the access layer: one id bare, several quoted.
+  std::string GroupIds(const std::string& user_id) {
+    CdSysDBGroupUser members("QUVO", Dialect());
+    EXPECT_EQ(members.SelectGroupsOf(connection_.get(), user_id.c_str()), 0);
+    std::vector<std::string> ids;
+    for (int row = 1; row <= members.GetRowCount(); ++row) {
+      ids.push_back(Value(members, row, "GROUP_ID"));
+    }
+    if (ids.size() == 1) return ids[0];
+    std::string list;
+    for (const std::string& id : ids) list += (list.empty() ? "'" : ",'") + id + "'";
+    return list;
+  }
+
+  // The ids of the tables the user may see, sorted.
+  std::vector<std::string> VisibleTables(const char* login) {
+    std::string user_id = UserId(login);
+    CdDBAcc access("QUVO", Dialect());
+    NUNVList visible;
+    EXPECT_EQ(access.CollectAccess(connection_.get(), "QUVOTM_ACCU_DB", "QUVOTM_ACCG_DB",
+                                   "QUVOTM_ACCA_DB", user_id.c_str(), GroupIds(user_id).c_str(),
+                                   &visible, 1),
+              0)
+        << login;
+    std::vector<std::string> ids;
+    for (int i = 0; i < visible.Count(); ++i) {
+      const char* id = nullptr;
+      EXPECT_EQ(visible.GetName(i, &id), 0);
+      ids.emplace_back(id == nullptr ? "" : id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  // The first column's values of the rows that a saved view selects, in SEQNO order; its
+  // condition is built from the view's condition rows as the data list builds it.
+  std::vector<std::string> RowsOfView(const std::string& table_id, const std::string& view_id,
+                                      const char* first_column) {
+    CdSysDBViewWhere conditions("QUVO", Dialect());
+    EXPECT_EQ(conditions.LoadViewConditions(connection_.get(), view_id.c_str(), nullptr), 0);
+    std::map<std::string, std::string> lower;
+    std::map<std::string, std::string> upper;
+    std::map<std::string, std::string> types;
+    for (int row = 1; row <= conditions.GetRowCount(); ++row) {
+      std::string name = Value(conditions, row, "NAME_A");
+      types[name] = Value(conditions, row, "COLUMN_TYPE");
+      (Value(conditions, row, "COMPFLG") == "4" ? upper : lower)[name] =
+          Value(conditions, row, "COMPVAL");
+    }
+    std::string where;
+    for (const auto& [name, type] : types) {
+      std::string condition;
+      EXPECT_EQ(
+          CdViewAppendCondition(Dialect(), name.c_str(), lower[name].c_str(), upper[name].c_str(),
+                                type.c_str(), type == "3", kCdViewMatchContains, &condition),
+          0)
+          << name;
+      where += (where.empty() ? " WHERE " : " AND ") + condition;
+    }
+    CdSysDBDynamic rows("QUVO", Dialect(), view_id.c_str(), table_id.c_str());
+    EXPECT_EQ(rows.SetParams({where.c_str(), "SEQNO"}), 0);
+    EXPECT_EQ(rows.SelectByView(connection_.get(), nullptr, 0, 0), 0) << where;
+    std::vector<std::string> values;
+    for (int row = 1; row <= rows.GetRowCount(); ++row) {
+      values.push_back(Value(rows, row, first_column));
+    }
+    return values;
+  }
+
+  qvotest::TempDir dir_;
+  std::string home_;
+  std::string database_;
+  std::unique_ptr<CdDBConnection> connection_;
+};
+
+TEST_P(QvoctlDemoTest, TablesViewsRowsAndRightsAreThereForTheScreens) {
+  MakeDemo("--demo");
+  ASSERT_EQ(Open(), 0);
+  std::vector<std::string> names;
+  std::map<std::string, std::string> tables = StartedTables(&names);
+  const std::string customers = Sjis("顧客リスト");
+  const std::string expenses = Sjis("経費精算");
+  ASSERT_EQ(names, (std::vector<std::string>{customers, expenses}));
+
+  // Rights as the screens ask for them: user before group before all.
+  struct AccessCase {
+    const char* login;
+    const char* level;  // "1" and "2" are administrators, who see every table
+    int customers;
+    int expenses;
+  };
+  const AccessCase access_cases[] = {
+      {"admin", "2", 31, 0},
+      {"tanaka", "0", 31, 0},
+      {"suzuki", "0", 31, 15},
+      {"sato", "1", 31, 0},
+  };
+  CdDBAcc access("QUVO", Dialect());
+  for (const AccessCase& c : access_cases) {
+    std::string user_id = UserId(c.login);
+    QVOdbUser user("QUVO", Dialect());
+    ASSERT_EQ(user.SelectUser(connection_.get(), "ID", user_id.c_str()), 0) << c.login;
+    EXPECT_EQ(Value(user, 1, "COL000000003"), c.level) << c.login;
+    std::string groups = GroupIds(user_id);
+    const std::pair<std::string, int> expected[] = {{customers, c.customers},
+                                                    {expenses, c.expenses}};
+    for (const auto& [table, kind] : expected) {
+      EXPECT_EQ(access.GetAccessKind(connection_.get(), "QUVOTM_ACCU_DB", "QUVOTM_ACCG_DB",
+                                     "QUVOTM_ACCA_DB", tables[table].c_str(), user_id.c_str(),
+                                     groups.c_str()),
+                kind)
+          << c.login << " " << tables[table];
+    }
+    // The demo users log in with the administrator's password, and only with it.
+    QVOdbUser login("QUVO", Dialect());
+    EXPECT_EQ(login.Authenticate(connection_.get(), c.login, kPassword), 0) << c.login;
+    EXPECT_EQ(login.Authenticate(connection_.get(), c.login, "wrong"), -10052) << c.login;
+  }
+  EXPECT_EQ(VisibleTables("tanaka"), std::vector<std::string>{tables[customers]});
+  EXPECT_EQ(VisibleTables("suzuki"),
+            (std::vector<std::string>{tables[customers], tables[expenses]}));
+  EXPECT_EQ(GroupIds(UserId("tanaka")), GroupIds(UserId("sato")));  // both in 営業部
+
+  // Each table has one view of kinds 0, 1 and 4 and its saved search views (kind 3).
+  struct ViewCase {
+    std::string table;
+    std::vector<std::string> saved;
+  };
+  const ViewCase view_cases[] = {
+      {customers, {Sjis("東京の顧客"), Sjis("今月の商談")}},
+      {expenses, {Sjis("未承認")}},
+  };
+  for (const ViewCase& c : view_cases) {
+    CdSysDBView views("QUVO", Dialect());
+    std::string where = "TABLE_ID='" + tables[c.table] + "'";
+    ASSERT_EQ(views.LoadViews(connection_.get(), where.c_str(), 0, 0, true), 0);
+    std::map<std::string, int> kinds;
+    std::vector<std::string> saved;
+    for (int row = 1; row <= views.GetRowCount(); ++row) {
+      std::string kind = Value(views, row, "VIEW_KIND");
+      ++kinds[kind];
+      std::string statement = Value(views, row, "SQL_REAL");
+      EXPECT_NE(statement.find("QUVO_TBL" + tables[c.table] + " %s "), std::string::npos)
+          << statement;
+      std::string view_id = Value(views, row, "VIEW_ID");
+      CdSysDBViewCol columns("QUVO", Dialect(), view_id.c_str(), nullptr);
+      ASSERT_EQ(columns.LoadListColumns(connection_.get(), nullptr), 0);
+      std::vector<std::string> column_ids;
+      for (int i = 1; i <= columns.GetRowCount(); ++i) {
+        column_ids.push_back(Value(columns, i, "COLUMN_ID"));
+      }
+      if (kind == "3") {
+        saved.push_back(Value(views, row, "NOTE"));
+        EXPECT_EQ(column_ids.size(), 4u) << view_id;
+      } else if (kind == "1") {
+        EXPECT_TRUE(column_ids.empty()) << view_id;
+      } else {
+        ASSERT_GE(column_ids.size(), 6u) << view_id;
+        EXPECT_EQ(std::vector<std::string>(column_ids.begin(), column_ids.begin() + 6),
+                  (std::vector<std::string>{"-1", "-2", "-3", "-5", "-4", "1"}))
+            << view_id;
+      }
+    }
+    EXPECT_EQ(kinds, (std::map<std::string, int>{
+                         {"0", 1}, {"1", 1}, {"3", static_cast<int>(c.saved.size())}, {"4", 1}}));
+    EXPECT_EQ(saved, c.saved);
+  }
+}
+
+TEST_P(QvoctlDemoTest, SavedViewsSelectTheirRows) {
+  MakeDemo("--demo");
+  ASSERT_EQ(Open(), 0);
+  std::vector<std::string> names;
+  std::map<std::string, std::string> tables = StartedTables(&names);
+  struct Case {
+    std::string table;
+    std::string view;
+    std::vector<std::string> first_column;  // 会社名 or 申請者 of the rows, in order
+  };
+  const Case cases[] = {
+      {Sjis("顧客リスト"),
+       Sjis("東京の顧客"),
+       {Sjis("株式会社さくら商事"), Sjis("株式会社ひかりシステム"), Sjis("株式会社銀座デザイン")}},
+      {Sjis("顧客リスト"),
+       Sjis("今月の商談"),
+       {Sjis("株式会社さくら商事"), Sjis("有限会社みなと物流"), Sjis("株式会社ひかりシステム")}},
+      {Sjis("経費精算"), Sjis("未承認"), {Sjis("田中 一郎"), Sjis("佐藤 健"), Sjis("佐藤 健")}},
+  };
+  for (const Case& c : cases) {
+    CdSysDBView views("QUVO", Dialect());
+    std::string where = "TABLE_ID='" + tables[c.table] + "' AND VIEW_KIND='3'";
+    ASSERT_EQ(views.LoadViews(connection_.get(), where.c_str(), 0, 0, false), 0);
+    int row = views.FindRowByName("NOTE", c.view.c_str());
+    ASSERT_GE(row, 1) << c.view;
+    EXPECT_EQ(RowsOfView(tables[c.table], Value(views, row, "VIEW_ID"), "COL000000001"),
+              c.first_column)
+        << c.view;
+  }
+
+  // Every row is readable, with its registrant and the stored forms of dates and choices.
+  CdSysDBDynamic customers("QUVO", Dialect(), nullptr, tables[Sjis("顧客リスト")].c_str());
+  ASSERT_EQ(customers.SelectAll(connection_.get(), "SEQNO"), 0);
+  ASSERT_EQ(customers.GetRowCount(), 8);
+  // A char column comes back padded with blanks from PostgreSQL.
+  std::string registrant = Value(customers, 1, "UPDATE_USER_NM");
+  EXPECT_EQ(registrant.substr(0, registrant.find_last_not_of(' ') + 1), Sjis("田中 一郎"));
+  EXPECT_EQ(Value(customers, 1, "UPDATE_USER_ID"), UserId("tanaka"));
+  EXPECT_EQ(Value(customers, 1, "COL000000008"), Sjis("\t会計ソフト\t保守サービス\t"));
+  std::string date = Value(customers, 1, "COL000000007");
+  EXPECT_EQ(date.size(), 8u) << date;
+  EXPECT_EQ(date.find_first_not_of("0123456789"), std::string::npos) << date;
+  EXPECT_EQ(Value(customers, 7, "COL000000006"), "");  // no amount yet
+  CdSysDBDynamic expenses("QUVO", Dialect(), nullptr, tables[Sjis("経費精算")].c_str());
+  ASSERT_EQ(expenses.SelectAll(connection_.get(), "SEQNO"), 0);
+  EXPECT_EQ(expenses.GetRowCount(), 5);
+}
+
+TEST_P(QvoctlDemoTest, FailureOnTheWayLeavesNoInstallation) {
+  // A fixed column name too long for the dictionary fails the first table, after the
+  // schema, the administrator, the groups and the users were written.
+  std::string source = dir_.File("source");
+  fs::copy(QVO_INSTALL_SOURCE, source, fs::copy_options::recursive);
+  std::string catalogue = source + "/qvolocal.jp/qvocdb";
+  std::string text = qvotest::ReadFile(catalogue);
+  size_t line = text.find("cdbseqno=");
+  ASSERT_NE(line, std::string::npos);
+  text.replace(line, text.find('\n', line) - line, "cdbseqno=" + std::string(200, 'x'));
+  qvotest::WriteFile(catalogue, text);
+  std::string home = dir_.File("broken");
+  CommandResult result =
+      Init(home, "--admin admin:" + std::string(kPassword) + " --demo --source " + source);
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_NE(result.output.find("cannot add the demo content"), std::string::npos) << result.output;
+  EXPECT_FALSE(fs::exists(home));
+  // Nothing stayed in the database either: a new installation on it succeeds.
+  MakeDemo("--demo");
+}
+
+TEST_P(QvoctlDemoTest, ExtraTablesAreStartedAndOpenToAll) {
+  MakeDemo("--demo --demo-tables 3");
+  ASSERT_EQ(Open(), 0);
+  std::vector<std::string> names;
+  std::map<std::string, std::string> tables = StartedTables(&names);
+  ASSERT_EQ(names,
+            (std::vector<std::string>{Sjis("顧客リスト"), Sjis("経費精算"), Sjis("テーブル01"),
+                                      Sjis("テーブル02"), Sjis("テーブル03")}));
+  std::vector<std::string> open = {tables[Sjis("顧客リスト")]};
+  for (size_t i = 2; i < names.size(); ++i) {
+    open.push_back(tables[names[i]]);
+    CdSysDBView views("QUVO", Dialect());
+    std::string where = "TABLE_ID='" + tables[names[i]] + "' AND VIEW_KIND='3'";
+    ASSERT_EQ(views.LoadViews(connection_.get(), where.c_str(), 0, 0, false), 0);
+    ASSERT_EQ(views.GetRowCount(), 1) << i;
+    EXPECT_EQ(Value(views, 1, "NOTE"), Sjis("サンプル"));
+    EXPECT_TRUE(RowsOfView(tables[names[i]], Value(views, 1, "VIEW_ID"), "COL000000001").empty());
+  }
+  EXPECT_EQ(VisibleTables("tanaka"), open);
+}
+
+CDDB_INSTANTIATE_BACKENDS(QvoctlDemoTest);
+
+TEST(QvoctlDemoOptionsTest, RefusesTheDemoWithoutWhatItNeeds) {
+  qvotest::TempDir dir;
+  const std::string home = dir.File("home");
+  struct Case {
+    std::string args;
+    std::string output;  // expected within the output
+  };
+  const Case cases[] = {
+      {"--demo", "--demo needs --admin"},
+      {"--demo --demo-tables 2", "--demo needs --admin"},
+      {"--admin a:pw --demo-tables 2", "--demo-tables needs --demo"},
+      {"--admin a:pw --demo --demo-tables x", "--demo-tables needs a number"},
+      {"--admin a:pw --demo --demo-tables -1", "--demo-tables needs a number"},
+      {"--admin a:pw --demo --demo-tables 1000", "--demo-tables needs a number"},
+      {"--admin a:pw --demo --demo-tables", "needs a value"},
+  };
+  for (const Case& c : cases) {
+    CommandResult result = RunQvoctl("init " + home + " " + c.args);
+    EXPECT_EQ(result.exit_code, 2) << c.args << ": " << result.output;
+    EXPECT_NE(result.output.find(c.output), std::string::npos) << c.args << ": " << result.output;
+    EXPECT_FALSE(fs::exists(home)) << c.args;
+  }
+}
+
+}  // namespace
