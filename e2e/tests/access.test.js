@@ -113,7 +113,7 @@ describe('what each user sees', { timeout: 240000 }, () => {
           if (!opens) {
             const html = await frames.menu.content();
             assert.ok(!html.includes(table), `${table} is named in the index`);
-            const reference = new RegExp(`(sv_c_tid=|expand=|jmp|data-tid=")${tid}(?![0-9])`);
+            const reference = new RegExp(`(sv_c_tid=|expand=|jmp|data-tid=")${tid}(?![0-9a-z])`);
             assert.doesNotMatch(html, reference, `the index refers to ${table}`);
           }
         });

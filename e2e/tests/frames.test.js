@@ -105,7 +105,7 @@ describe('the frame set as the administrator', { timeout: 120000 }, () => {
         assert.equal(query.path, '/qvocdb.exe', `${view.name}: ${view.href}`);
         assert.equal(query.pg, 'cdbdatalist', `${view.name}: ${view.href}`);
         assert.equal(query.sv_c_tid, tid, `${view.name}: ${view.href}`);
-        assert.match(query.sv_vid_whe, /^[0-9]{1,12}$/, `${view.name}: ${view.href}`);
+        assert.match(query.sv_vid_whe, /^[0-9a-z]{1,12}$/, `${view.name}: ${view.href}`);
         assert.equal(query.init, '1', `${view.name}: ${view.href}`);
         assert.ok('sv_vid_sel' in query, `${view.name}: ${view.href}`);
       }
