@@ -64,13 +64,13 @@ expect() {  # QUERY WHAT CHECK...
 }
 has_unknown_message() { grep -qaF -e "$unknown_text" -e 'error [-10110]' "$1"; }
 has_frames() { grep -qai '<frame[^>]*name="main"' "$1"; }
-has_user_name() { grep -qa 'id="uname"' "$1"; }
-has_50_tables() { (($(grep -ao 'data-tid="' "$1" | wc -l) >= 50)); }
+has_user_name() { grep -qai 'id="uname"' "$1"; }
+has_50_tables() { (($(grep -aoi 'data-tid="' "$1" | wc -l) >= 50)); }
 expect "?pg=nosuchpage" "unknown page" has_unknown_message
 expect "" "frame set" has_frames
 expect "?pg=cdbhd" "head bar" has_user_name
 expect "?pg=cdbtidx" "table index" has_50_tables
-tables=$(grep -ao 'data-tid="' "$work/answer" | wc -l)
+tables=$(grep -aoi 'data-tid="' "$work/answer" | wc -l)
 
 run() { "$work/client" 127.0.0.1 "$port" "$1" "$2" 2 "$seconds"; }
 trivial=$(run /trivial.exe "")

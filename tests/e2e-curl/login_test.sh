@@ -61,13 +61,20 @@ grep -qi '^Set-Cookie: qvosessin=[^;]*; HttpOnly; SameSite=Strict; Path=/' "$wor
 grep -q 'HREF="qvocdb.exe"' "$work/top.html" || fail "the top page does not lead to qvocdb.exe"
 
 # qvocdb.exe knows the session: it answers itself and does not send the browser to the login.
+# An unknown page gets the message screen with the catalogue text of -10110 (Shift_JIS bytes).
 code=$(curl -s -b "$jar" -D "$work/cdb.h" -o "$work/cdb.html" -w '%{http_code}' \
   "$base/qvocdb.exe?pg=nosuchpage")
 [[ $code == 200 ]] || fail "qvocdb.exe answered $code"
-grep -q 'error \[-10110\]' "$work/cdb.html" || fail "qvocdb.exe: $(head -c 300 "$work/cdb.html")"
+unknown_page=$(grep -a '^-10110=' "$home/qvolocal.jp/message" | cut -d, -f2- | tr -d '\r')
+[[ -n $unknown_page ]] || fail "no catalogue text for -10110"
+grep -qaF -- "$unknown_page" "$work/cdb.html" || fail "qvocdb.exe: $(head -c 300 "$work/cdb.html")"
+# Without a page name it answers the frame set of the head, index and main panes.
 code=$(curl -s -b "$jar" -o "$work/frame.html" -w '%{http_code}' "$base/qvocdb.exe")
 [[ $code == 200 ]] || fail "qvocdb.exe frame answered $code"
-[[ -s $work/frame.html ]] || fail "qvocdb.exe frame is empty"
+for pane in head menu main; do
+  grep -qai "<frame[^>]*name=\"$pane\"" "$work/frame.html" ||
+    fail "the frame set has no $pane pane: $(head -c 300 "$work/frame.html")"
+done
 
 # Logout clears the cookie; qvocdb.exe then redirects to the login program.
 curl -sS -b "$jar" -c "$jar" -D "$work/logout.h" -o /dev/null "$base/qvo.exe?cmd=logout"
