@@ -1,0 +1,361 @@
+#!/usr/bin/env python3
+"""Checks the page templates and images of an installation against what the screens expect.
+
+Usage: check_templates.py REPO_DIR        check install/qvopage and install/qvoimg
+       check_templates.py --self-test     run the checker over broken templates
+
+Prints one line per problem and exits with 1 when there is any:
+- a template that is not cp932 or has carriage returns;
+- a mark line missing, repeated, not at the start of its line, or out of the order in which
+  the screen cuts the template (the renderer searches the end mark from the top of the file);
+- text between two marks where the screen writes its own output (it would be lost), or the
+  head's meta and style marks outside <head>;
+- a lone "$", a placeholder the screen does not set for that part of the template, or any
+  placeholder in the head piece that is written before the values are stored;
+- a "<" that does not open a tag (the renderer upper-cases what follows), in particular
+  inside a script;
+- an HTML comment end inside the system menu, which the screen comments out for users;
+- a text the screens, links or browser tests rely on that is missing;
+- an image that a template or the screens name and that is missing, not of its kind, or
+  different from what scripts/make-images.py draws.
+"""
+import importlib.util
+import pathlib
+import re
+import sys
+
+COMMON = {"form", "cginm", "cmd", "constname", "csmconstname", "cno", "cgiext"}
+META = ["<!--meta_s-->", "<!--meta_e-->"]
+STYLE = ["<!--css_s-->", "<!--css_e-->"]
+MESSAGE_VALUES = COMMON | {"msg", "msgadd", "cancelhref"}
+TABLE_ROW_VALUES = COMMON | {
+    "tablename", "class", "folderimg", "sv_cdbtidxexpand", "sv_c_tid", "overcol"}
+# The view rows are cut by a second renderer that holds only these values.
+VIEW_ROW_VALUES = {
+    "form", "sv_c_tid", "sv_vid_sel", "lineimg", "folderimg", "sv_vid_whe", "viewname"}
+SCHEMES = [f"{k:02d}" for k in range(1, 13)]
+
+DETAIL_MESSAGE = {
+    "marks": META + STYLE + ["<!--dmsg_s-->", "<!--dmsg_e-->"],
+    "values": MESSAGE_VALUES,
+    "requires": ['id="msg"', "$msgadd$", 'href="$cancelhref$"',
+                 '<pre class="detail" id="detail" hidden>\n<!--dmsg_s-->'],
+}
+
+
+def confirm_message(field):
+    return {
+        "marks": META + STYLE + ["<!--input_s-->", "<!--input_e-->"],
+        "values": MESSAGE_VALUES,
+        "requires": ['id="msg"', "$msgadd$", '<form method="post" action="$form$"',
+                     f'<input type="hidden" name="{field}" value="1">', 'name="s_confirm"',
+                     'href="$cancelhref$"'],
+    }
+
+
+# Per template: its mark lines in the order the screen cuts them, the values it may use
+# (after the marks that end the head piece), regions cut with other values, and texts that
+# must be there.
+TEMPLATES = {
+    "qvoframe.html": {
+        "marks": META,
+        "values": COMMON | {"oname", "frmhd", "frmmenu", "hscroll", "frmmain"},
+        "requires": ["<title>$oname$</title>", '<frame name="head" src="$frmhd$"',
+                     '<frame name="menu" src="$frmmenu$" $hscroll$',
+                     '<frame name="main" src="$frmmain$"'],
+    },
+    "qvocdbhead.html": {
+        "marks": META + STYLE + [
+            "<!--menu_s-->", "<!--menu_e-->", "<!--menucom_s-->", "<!--menucom_e-->",
+            "<!--sysmgmtmn_s-->", "<!--sysmgmtmn_e-->", "<!--sysmn_s-->", "<!--sysmn_e-->"],
+        "values": COMMON | {"oname", "gname", "uname", "lout", "tday", "syscginm",
+                            "sysmenu_s", "sysmenu_e"},
+        "requires": ['id="uname">$uname$', "$lout$", "$tday$", 'id="sysmenu"',
+                     'href="$cginm$?pg=cdbsystbllist&init=1" target="main"',
+                     'href="$cginm$?pg=cdbsysdispset&init=1" target="main"'],
+        "commented": ("$sysmenu_s$", "$sysmenu_e$", ['id="sysmenu"']),
+    },
+    "qvocdbmain.html": {
+        "marks": META + STYLE + ["<!--admin_s-->", "<!--admin_e-->"],
+        "values": COMMON | {"menureload", "lpg"},
+        "requires": ['<!--admin_s-->\n<div id="admin"', "$menureload$", "$lpg$",
+                     "parent.menu"],
+    },
+    "qvocdbtidx.html": {
+        "marks": META + STYLE + [
+            "<!--row_close_s-->", "<!--row_sv_start_s-->", "<!--row_sv_start_e-->",
+            "<!--row_sv_stop_s-->", "<!--row_sv_stop_e-->", "<!--row_open_s-->",
+            "<!--row_view_s-->", "<!--row_view_e-->", "<!--row_open_e-->",
+            "<!--row_close_e-->"],
+        "values": TABLE_ROW_VALUES,
+        "regions": [("<!--row_open_s-->", "<!--row_open_e-->", VIEW_ROW_VALUES)],
+        "requires": [
+            'data-tid="$sv_c_tid$"', '<a name="jmp$sv_c_tid$">',
+            'href="$form$?pg=cdbtidx&sv_cdbtidxexpand=$sv_cdbtidxexpand$#jmp$sv_c_tid$"',
+            'src="/qvoimg/common/$folderimg$"', "$tablename$",
+            'href="$form$?pg=cdbdatalist&sv_c_tid=$sv_c_tid$&init=1" target="main" '
+            'class="table"',
+            'href="$form$?pg=cdbdatalist&sv_c_tid=$sv_c_tid$&sv_vid_sel=$sv_vid_sel$'
+            '&sv_vid_whe=$sv_vid_whe$&init=1" target="main" class="view"',
+            'src="/qvoimg/common/$lineimg$"', "$viewname$"],
+    },
+    "qvomsgwarn.html": DETAIL_MESSAGE,
+    "qvomsgerr.html": DETAIL_MESSAGE,
+    "qvomsgwarnmenu.html": DETAIL_MESSAGE,
+    "qvomsgerrmenu.html": DETAIL_MESSAGE,
+    "qvomsgconfirm.html": confirm_message("confirm"),
+    "qvomsgconfirm2.html": confirm_message("confirm2"),
+    "qvomsgconfirmmenu.html": confirm_message("confirm"),
+}
+
+# Mark pairs between which the screen writes its own output instead of the template's.
+WRITTEN_BETWEEN = [("<!--meta_s-->", "<!--meta_e-->"), ("<!--css_s-->", "<!--css_e-->"),
+                   ("<!--menu_s-->", "<!--menu_e-->"),
+                   ("<!--menucom_s-->", "<!--menucom_e-->"),
+                   ("<!--dmsg_s-->", "<!--dmsg_e-->"), ("<!--input_s-->", "<!--input_e-->")]
+
+# Values that stand in image paths, and what the screens put there.
+IMAGE_VALUES = {
+    "cno": SCHEMES,
+    "folderimg": ["folder.gif", "folder_open.gif", "ic_search_folder.gif"],
+    "lineimg": ["ic_T.gif", "ic_L.gif"],
+}
+
+# Images the screens write themselves.
+SCREEN_IMAGES = (
+    ["common/sp_s1.gif"] +
+    [f"common/{name}" for names in IMAGE_VALUES.values() if names is not SCHEMES
+     for name in names] +
+    [f"common/{k}/top_menu_{n}.gif" for k in SCHEMES for n in range(1, 7)])
+
+SIGNATURES = {".gif": (b"GIF87a", b"GIF89a"), ".png": (b"\x89PNG\r\n\x1a\n",)}
+
+PLACEHOLDER_NAME = re.compile(r"[a-z0-9_]+\Z")
+IMAGE_PATH = re.compile(r"/qvoimg/([^\"'\s)]+)")
+SCRIPT = re.compile(r"<script\b[^>]*>(.*?)</script>", re.S | re.I)
+
+
+def line_of(text, pos):
+    return text.count("\n", 0, pos) + 1
+
+
+def check_marks(name, text, marks):
+    problems = []
+    positions = []
+    for mark in marks:
+        found = [m.start() for m in re.finditer(re.escape(mark), text)]
+        if len(found) != 1:
+            problems.append(f"{name}: mark {mark} occurs {len(found)} times, not once")
+            continue
+        if found[0] != 0 and text[found[0] - 1] != "\n":
+            problems.append(f"{name}:{line_of(text, found[0])}: mark {mark} does not start "
+                            "its line")
+        positions.append((found[0], mark))
+    for (a, first), (b, second) in zip(positions, positions[1:]):
+        if b < a:
+            problems.append(f"{name}: mark {second} comes before {first}")
+    for first, second in WRITTEN_BETWEEN:
+        paired = first in marks and second in marks and first in text and second in text
+        if paired and f"{first}\n{second}\n" not in text:
+            problems.append(f"{name}: text between {first} and {second} would be lost")
+    if META[0] in marks:
+        head_marks = [m for m in META + STYLE if m in marks]
+        head_open = text.lower().find("<head>")
+        head_close = text.lower().find("</head>")
+        inside = all(head_open < text.find(m) < head_close for m in head_marks)
+        if head_open < 0 or not inside:
+            problems.append(f"{name}: the meta and style marks are not inside <head>")
+    return problems
+
+
+def check_placeholders(name, text, spec):
+    """Every "$" pairs with the next; each name is one the screen sets where it stands."""
+    problems = []
+    dollars = [i for i, c in enumerate(text) if c == "$"]
+    if len(dollars) % 2:
+        problems.append(f"{name}:{line_of(text, dollars[-1])}: a lone '$' (the renderer "
+                        "drops it and misreads the placeholders after it)")
+        return problems
+    marks = spec["marks"]
+    values_from = text.find(STYLE[1] if STYLE[1] in marks else META[1])
+    regions = [(text.find(start), text.find(end), allowed)
+               for start, end, allowed in spec.get("regions", [])]
+    for open_pos, close_pos in zip(dollars[::2], dollars[1::2]):
+        placeholder = text[open_pos + 1:close_pos]
+        where = f"{name}:{line_of(text, open_pos)}"
+        if not PLACEHOLDER_NAME.match(placeholder):
+            problems.append(f"{where}: '${placeholder}$' is not a placeholder (a stray '$'?)")
+            continue
+        if open_pos < values_from:
+            problems.append(f"{where}: ${placeholder}$ stands where no values are stored yet")
+            continue
+        allowed = spec["values"]
+        for start, end, region_values in regions:
+            if start < open_pos < end:
+                allowed = region_values
+        if placeholder not in allowed:
+            problems.append(f"{where}: ${placeholder}$ is not set by the screen here")
+    return problems
+
+
+def check_markup(name, text, spec):
+    problems = []
+    for match in re.finditer(r"<(?![A-Za-z/!])", text):
+        problems.append(f"{name}:{line_of(text, match.start())}: '<' that opens no tag")
+    for match in SCRIPT.finditer(text):
+        body = match.group(1)
+        if "<" in body:
+            pos = match.start(1) + body.index("<")
+            problems.append(f"{name}:{line_of(text, pos)}: '<' inside a script")
+    for required in spec.get("requires", []):
+        if required not in text:
+            problems.append(f"{name}: missing {required!r}")
+    if "commented" in spec:
+        start, end, inner = spec["commented"]
+        a, b = text.find(start), text.find(end)
+        region = text[a + len(start):b] if 0 <= a < b else ""
+        if "-->" in region or "<!--" in region:
+            problems.append(f"{name}: a comment inside {start} ... {end} breaks it for "
+                            "the users who must not see it")
+        for required in inner:
+            if required not in region:
+                problems.append(f"{name}: {required!r} is not inside {start} ... {end}")
+    return problems
+
+
+def image_paths(text):
+    """The image files an image reference of a template may name."""
+    paths = set()
+    for match in IMAGE_PATH.finditer(text):
+        parts = re.split(r"\$([a-z0-9_]+)\$", match.group(1))
+        expanded = [""]
+        for k, part in enumerate(parts):
+            choices = IMAGE_VALUES.get(part, [f"${part}$"]) if k % 2 else [part]
+            expanded = [e + c for e in expanded for c in choices]
+        paths.update(expanded)
+    return paths
+
+
+def check_template(name, data, spec):
+    try:
+        text = data.decode("cp932")
+    except UnicodeDecodeError as err:
+        line = data.count(b"\n", 0, err.start) + 1
+        return [f"{name}:{line}: byte {data[err.start]:#04x} is not cp932"]
+    problems = []
+    if "\r" in text:
+        problems.append(f"{name}: carriage returns (templates have LF line ends)")
+    if spec is not None:
+        problems += check_marks(name, text, spec["marks"])
+        problems += check_placeholders(name, text, spec)
+        problems += check_markup(name, text, spec)
+    return problems
+
+
+def check_images(image_dir, names, drawn):
+    problems = []
+    for name in sorted(set(names) | set(drawn)):
+        path = image_dir / name
+        if not path.is_file():
+            problems.append(f"image {name}: missing")
+            continue
+        data = path.read_bytes()
+        if not data.startswith(SIGNATURES.get(path.suffix, (b"",))):
+            problems.append(f"image {name}: not a {path.suffix} file")
+        elif name in drawn and data != drawn[name]:
+            problems.append(f"image {name}: differs from what make-images.py draws")
+    return problems
+
+
+def load_image_script(repo):
+    spec = importlib.util.spec_from_file_location("make_images",
+                                                  repo / "scripts" / "make-images.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def check_installation(repo):
+    page_dir = repo / "install" / "qvopage"
+    problems = []
+    images = set(SCREEN_IMAGES)
+    for name in TEMPLATES:
+        if not (page_dir / name).is_file():
+            problems.append(f"{name}: missing")
+    for path in sorted(page_dir.glob("*.html")):
+        data = path.read_bytes()
+        problems += check_template(path.name, data, TEMPLATES.get(path.name))
+        images |= image_paths(data.decode("cp932", errors="replace"))
+    drawn = load_image_script(repo).all_images()
+    problems += check_images(repo / "install" / "qvoimg", images, drawn)
+    return problems
+
+
+# --- self test: broken variants of the real templates must be reported ------------------
+
+BROKEN = [
+    # (template, text to replace, replacement, words of the expected problem)
+    ("qvocdbtidx.html", "\n<!--row_view_s-->", "\n  <!--row_view_s-->", "does not start"),
+    ("qvocdbtidx.html", "<!--row_open_e-->\n<!--row_close_e-->",
+     "<!--row_close_e-->\n<!--row_open_e-->", "comes before"),
+    ("qvocdbmain.html", "<!--admin_e-->", "<!--admin_e-->\n<!--admin_e-->", "2 times"),
+    ("qvocdbhead.html", "<!--menucom_e-->\n", "", "0 times"),
+    ("qvocdbhead.html", "<!--meta_s-->\n", "<!--meta_s-->\n<meta charset=\"x\">\n",
+     "would be lost"),
+    ("qvomsgerr.html", "<!--dmsg_s-->\n", "<!--dmsg_s-->\ndetail\n", "would be lost"),
+    ("qvoframe.html", "<head>", "<heap>", "not inside <head>"),
+    ("qvocdbmain.html", "</head>", "</head>\nprice 5$ each", "lone"),
+    ("qvocdbmain.html", "$lpg$", "$lpg$ costs $5 or $6", "not a placeholder"),
+    ("qvocdbtidx.html", "$viewname$", "$tablename$", "not set by the screen here"),
+    ("qvocdbtidx.html", "data-tid=\"$sv_c_tid$\"", "data-tid=\"$sv_c_tid$\" $viewname$",
+     "not set by the screen here"),
+    ("qvomsgwarn.html", "<!--meta_s-->", "$msg$\n<!--meta_s-->", "no values are stored"),
+    ("qvocdbmain.html", "!= \"on\"", "!= \"on\" || 1 < 2", "inside a script"),
+    ("qvocdbhead.html", "$sysmenu_e$", "<!-- admin -->\n$sysmenu_e$", "breaks it"),
+    ("qvomsgconfirm2.html", "name=\"confirm2\"", "name=\"confirm\"", "missing"),
+    ("qvocdbmain.html", "folder.gif", "folder_blue.gif", "folder_blue.gif: missing"),
+]
+
+
+def self_test(repo):
+    page_dir = repo / "install" / "qvopage"
+    failures = []
+    drawn = load_image_script(repo).all_images()
+    image_dir = repo / "install" / "qvoimg"
+    for template, old, new, expected in BROKEN:
+        case = f"{template}: {old!r} -> {new!r}"
+        text = (page_dir / template).read_bytes().decode("cp932")
+        if old not in text:
+            failures.append(f"{case}: the template no longer holds the text to break")
+            continue
+        broken = text.replace(old, new, 1)
+        problems = check_template(template, broken.encode("cp932"), TEMPLATES[template])
+        problems += check_images(image_dir, image_paths(broken) - set(drawn), {})
+        if not any(expected in p for p in problems):
+            failures.append(f"{case}: expected a problem with {expected!r}, got {problems}")
+    for template in TEMPLATES:
+        problems = check_template(template, (page_dir / template).read_bytes(),
+                                  TEMPLATES[template])
+        if problems:
+            failures.append(f"{template} unbroken: {problems}")
+    not_cp932 = check_template("x.html", b"\x82\xa0\x82\n", None)
+    if not any("not cp932" in p for p in not_cp932):
+        failures.append(f"invalid cp932 not reported: {not_cp932}")
+    return failures
+
+
+def main(argv):
+    if len(argv) == 2 and argv[1] == "--self-test":
+        problems = self_test(pathlib.Path(__file__).resolve().parents[2])
+    elif len(argv) == 2:
+        problems = check_installation(pathlib.Path(argv[1]))
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
