@@ -268,6 +268,8 @@ def check_images(image_dir, names, drawn):
 
 
 def load_image_script(repo):
+    # Loading the script must leave no bytecode cache in the source tree.
+    sys.dont_write_bytecode = True
     spec = importlib.util.spec_from_file_location("make_images",
                                                   repo / "scripts" / "make-images.py")
     module = importlib.util.module_from_spec(spec)
