@@ -266,11 +266,12 @@ def tab_image(part, top, bottom, outline):
 
 
 def tab_images(scheme):
-    """The six tab images of a scheme: the current module's tab in the normal colour (it
-    joins the band below it), the others in the light colour."""
-    normal, _, light, _ = (rgb(c) for c in SCHEMES[scheme])
-    current = (mix(normal, WHITE, 0.3), normal, mix(normal, (0, 0, 0), 0.25))
-    other = (mix(light, WHITE, 0.6), light, mix(mix(light, normal, 0.5), (0, 0, 0), 0.15))
+    """The six tab images of a scheme: the current module's tab in the dark colour, the
+    others in the normal colour, under the tab names that the head bar writes in the dark
+    and normal font colours. The normal colour joins the band below the tabs."""
+    normal, dark, _, _ = (rgb(c) for c in SCHEMES[scheme])
+    current = (mix(dark, WHITE, 0.25), dark, mix(dark, (0, 0, 0), 0.3))
+    other = (mix(normal, WHITE, 0.35), normal, mix(normal, (0, 0, 0), 0.22))
     images = {}
     for first, (top, bottom, outline) in ((1, current), (4, other)):
         for offset, part in enumerate(("left", "middle", "right")):
