@@ -205,7 +205,7 @@ class Cp932Converter {
   Cp932Converter(const Cp932Converter&) = delete;
   Cp932Converter& operator=(const Cp932Converter&) = delete;
 
-  bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1)); }
+  bool IsOpen() const { return reinterpret_cast<intptr_t>(cd_) != -1; }
 
   // *out is the CP932 form of utf8; false when there is none.
   bool Convert(const std::string& utf8, std::string* out) {
@@ -292,29 +292,29 @@ class DemoBuilder {
   DemoBuilder(CdDBConnection* connection, const QVODemoSettings& settings, std::string* error)
       : connection_(connection), settings_(settings), error_(error) {}
 
-  int Prepare();
-  int AddGroupsAndUsers();
-  int AddTable(const DemoTable& table);
+  [[nodiscard]] int Prepare();
+  [[nodiscard]] int AddGroupsAndUsers();
+  [[nodiscard]] int AddTable(const DemoTable& table);
 
  private:
-  int Fail(int rc, const std::string& message);
-  int DbFail(int rc, const std::string& message);
+  [[nodiscard]] int Fail(int rc, const std::string& message);
+  [[nodiscard]] int DbFail(int rc, const std::string& message);
   // The CP932 form of a UTF-8 text.
-  int ToDb(const std::string& utf8, std::string* out);
+  [[nodiscard]] int ToDb(const std::string& utf8, std::string* out);
   // The stored form of a value of a column: dates resolved, CP932.
-  int StoredValue(const DemoColumn& column, const char* value, std::string* out);
+  [[nodiscard]] int StoredValue(const DemoColumn& column, const char* value, std::string* out);
   const MadeColumn* FindColumn(const std::vector<MadeColumn>& columns, const char* name) const;
 
-  int AddColumns(const DemoTable& table, const std::string& table_id,
-                 std::vector<MadeColumn>* columns);
-  int AddRows(const DemoTable& table, const std::string& table_id,
-              const std::vector<MadeColumn>& columns);
-  int AddView(const DemoTable& table, const DemoView& view, const std::string& table_id,
-              const std::vector<MadeColumn>& columns);
-  int AddCondition(const DemoTable& table, const DemoCondition& condition,
-                   const std::string& table_id, const std::string& view_id,
-                   const std::vector<MadeColumn>& columns);
-  int SetAccess(const DemoTable& table, const std::string& table_id);
+  [[nodiscard]] int AddColumns(const DemoTable& table, const std::string& table_id,
+                               std::vector<MadeColumn>* columns);
+  [[nodiscard]] int AddRows(const DemoTable& table, const std::string& table_id,
+                            const std::vector<MadeColumn>& columns);
+  [[nodiscard]] int AddView(const DemoTable& table, const DemoView& view,
+                            const std::string& table_id, const std::vector<MadeColumn>& columns);
+  [[nodiscard]] int AddCondition(const DemoTable& table, const DemoCondition& condition,
+                                 const std::string& table_id, const std::string& view_id,
+                                 const std::vector<MadeColumn>& columns);
+  [[nodiscard]] int SetAccess(const DemoTable& table, const std::string& table_id);
 
   struct Registrant {
     std::string id;

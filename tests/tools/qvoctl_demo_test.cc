@@ -38,7 +38,7 @@ const char kPassword[] = "demo-pw1";
 // The CP932 bytes of a UTF-8 text, as the database holds them.
 std::string Sjis(const std::string& utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1))) return "(no iconv)";
+  if (reinterpret_cast<intptr_t>(cd) == -1) return "(no iconv)";
   std::string in = utf8;
   std::string out(in.size() * 2, '\0');
   char* in_ptr = in.data();
