@@ -40,6 +40,12 @@ rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 echo "run-e2e: screenshots in $out"
+# Installations and browser profiles live under one folder that goes even when a test
+# process is killed before it could clean up.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qvo-e2e.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 cd e2e
-QVO_BIN=$bin E2E_OUT=$out CHROMIUM=$chromium \
-  node --test --test-concurrency=1 --test-reporter=spec tests/*.test.js
+status=0
+TMPDIR=$scratch QVO_BIN=$bin E2E_OUT=$out CHROMIUM=$chromium \
+  node --test --test-concurrency=1 --test-reporter=spec tests/*.test.js || status=$?
+exit "$status"

@@ -92,7 +92,8 @@ async function startInstallation() {
     const port = await freePort();
     const logFile = path.join(work, 'serve.log');
     const log = fs.openSync(logFile, 'w');
-    child = spawn(qvoctl, ['serve', home, '--port', String(port)], {
+    // The server gets SIGTERM when this process dies, even when it is killed outright.
+    child = spawn('setpriv', ['--pdeathsig', 'TERM', qvoctl, 'serve', home, '--port', `${port}`], {
       stdio: ['ignore', log, log],
     });
     fs.closeSync(log);

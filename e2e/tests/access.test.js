@@ -59,6 +59,7 @@ describe('what each user sees', { timeout: 240000 }, () => {
       const menus = administrator ? 'with' : 'without';
       it(`shows the name, ${menus} the administrators' menus`, async () => {
         const frames = await qvo.openFrameSet(browser.page, installation.base);
+        await qvo.screenshot(browser.page, `frameset-${user.login}`);
         assert.equal((await frames.head.locator('#uname').textContent()).trim(), name);
         assert.equal(await frames.head.locator('#sysmenu').isVisible(), administrator, 'sysmenu');
         assert.equal(await frames.main.locator('#admin').isVisible(), administrator, 'admin');
