@@ -259,8 +259,6 @@ function catalogueText(code) {
 module.exports = {
   demoUsers,
   startInstallation,
-  openBrowser,
-  login,
   sessionAs,
   openFrameSet,
   indexTables,
