@@ -14,6 +14,7 @@
 
 #include "nu/NUString.h"
 #include "qvobase/QVOioObjApp.h"
+#include "qvobase/QVOioObjMsg.h"
 #include "qvobase/QVOioObjSession.h"
 #include "qvodb/QVOdbUser.h"
 
@@ -150,6 +151,20 @@ std::string Installation::CreateSession(const std::string& user_id) {
   }
   QVOioObjApp::Release();
   return cookie;
+}
+
+std::string Installation::MessageText(int code) {
+  QVOioObjApp* settings = QVOioObjApp::Instance();
+  std::string text;
+  if (settings != nullptr && settings->LoadConfiguration(home_.c_str()) == 0) {
+    QVOioObjMsg catalogue;
+    NUString message;
+    NUString kind;
+    catalogue.GetMessage(code, &message, &kind);
+    text = message.CStr();
+  }
+  QVOioObjApp::Release();
+  return text;
 }
 
 CgiResult Installation::Run(const std::string& program,

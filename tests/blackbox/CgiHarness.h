@@ -43,6 +43,14 @@ class Installation {
   std::string AddUser(const std::string& login, const std::string& level);
   // Creates a session of the user id as the login program does; returns the cookie value.
   std::string CreateSession(const std::string& user_id);
+  // The catalogue text of a status code as the installation's programs read it. Uses and
+  // then releases the process's settings object, as AddUser does.
+  std::string MessageText(int code);
+
+  // Opens a connection to the installation's database for writing, so that a test can add
+  // rows through the library classes. The settings object of the installation stays loaded
+  // until QVOioObjApp::Release.
+  int Connect(std::unique_ptr<CdDBConnection>* connection);
 
   // Runs a program of the installation with only the given environment (SCRIPT_FILENAME
   // is set to the installed program) and `input` on standard input.
@@ -50,9 +58,6 @@ class Installation {
                 const std::string& input) const;
 
  private:
-  // Opens a connection to the installation's database for writing.
-  int Connect(std::unique_ptr<CdDBConnection>* connection);
-
   TempDir dir_;
   std::string driver_;
   std::string home_;
