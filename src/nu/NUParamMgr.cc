@@ -43,6 +43,8 @@ int NUParamMgr::Setup(const NUNVList& request, const char* path, NUFileIO* write
     rc = reader.Read(record_, false, false, true);
   }
   if (rc != kNUOk && rc != kNUErrMissing) return rc;
+  stored_ = init_ ? Pairs() : SavedPairs();
+  stored_known_ = true;
 
   rc = Merge(request);
   if (rc != kNUOk) return rc;
@@ -76,21 +78,35 @@ int NUParamMgr::Merge(const NUNVList& request) {
   return kNUOk;
 }
 
+NUParamMgr::Pairs NUParamMgr::SavedPairs() const {
+  Pairs pairs;
+  const char* name = nullptr;
+  const char* value = nullptr;
+  for (int i = 0; record_.GetEntry(i, &name, &value) == kNUOk; ++i) {
+    if (!StartsWith(name, "sv_") && !(delay_ && StartsWith(name, "ds_"))) continue;
+    pairs.emplace_back(name, value != nullptr ? value : "");
+  }
+  return pairs;
+}
+
 int NUParamMgr::Save() {
+  Pairs pairs = SavedPairs();
+  if (stored_known_ && pairs == stored_) return kNUOk;
   NUString path;
   int rc = record_.GetFilePath(&path);
   if (rc != kNUOk) return rc;
   NUioObjList saved;
   rc = saved.SetFilePath(path.CStr());
   if (rc != kNUOk) return rc;
-  const char* name = nullptr;
-  const char* value = nullptr;
-  for (int i = 0; record_.GetEntry(i, &name, &value) == kNUOk; ++i) {
-    if (!StartsWith(name, "sv_") && !(delay_ && StartsWith(name, "ds_"))) continue;
-    rc = saved.SetLine(name, value);
+  for (const auto& [name, value] : pairs) {
+    rc = saved.SetLine(name.c_str(), value.c_str());
     if (rc != kNUOk) return rc;
   }
-  return Writer().Write(saved, false, false);
+  rc = Writer().Write(saved, false, false);
+  if (rc != kNUOk) return rc;
+  stored_ = std::move(pairs);
+  stored_known_ = true;
+  return kNUOk;
 }
 
 const char* NUParamMgr::Get(const char* name) const {

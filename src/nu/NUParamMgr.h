@@ -1,6 +1,8 @@
 #ifndef QVO_NU_NUPARAMMGR_H_
 #define QVO_NU_NUPARAMMGR_H_
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "nu/NUFileIO.h"
@@ -28,7 +30,9 @@ class NUParamMgr {
   // Merges request parameters into the store (see the class comment); every parameter
   // other than "exist_..." replaces the stored values of its name, in request order.
   [[nodiscard]] int Merge(const NUNVList& request);
-  // Writes the "sv_" pairs, and with the delay flag the "ds_" pairs, through the writer.
+  // Writes the "sv_" pairs, and with the delay flag the "ds_" pairs, through the writer;
+  // when they are those the file already holds (as read or last written), nothing is
+  // written.
   [[nodiscard]] int Save();
   // The first value named `name` in the store (this request's parameters included); null
   // when there is none. Borrowed until the store changes.
@@ -42,13 +46,21 @@ class NUParamMgr {
   bool IsInit() const { return init_; }
 
  private:
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+
   NUFileIO& Writer() { return writer_ != nullptr ? *writer_ : own_writer_; }
+  // The pairs of the store that Save keeps, in store order.
+  Pairs SavedPairs() const;
 
   NUioObjList record_;
   bool delay_ = false;
   bool init_ = false;
   NUFileIO own_writer_;
   NUFileIO* writer_ = nullptr;
+  // What the file holds, known after Setup: most requests change nothing, and a write
+  // costs a lock and a sync.
+  Pairs stored_;
+  bool stored_known_ = false;
 };
 
 #endif  // QVO_NU_NUPARAMMGR_H_

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -185,6 +186,7 @@ int DovNUTemplateToOutput::Init(int list_capacity) {
   end_mark_.clear();
   std::string().swap(content_);
   content_loaded_ = false;
+  mark_lines_.clear();
   first_values_.clear();
   values_.reset();
   last_input_name_.clear();
@@ -435,7 +437,8 @@ int DovNUTemplateToOutput::CutPiece(std::string_view* piece) {
   // The end: the first line that begins with the end mark, or the line after the end line.
   size_t end = kNoPosition;
   if (!end_mark_.empty()) {
-    end = FindMarkLine(text, end_mark_, 0);
+    const std::vector<size_t>& ends = MarkLines(end_mark_);
+    if (!ends.empty()) end = ends.front();
   } else if (end_line_ > 0) {
     end = LineBegin(text, static_cast<long long>(end_line_) + 1);
   }
@@ -445,20 +448,16 @@ int DovNUTemplateToOutput::CutPiece(std::string_view* piece) {
   size_t start = 0;
   if (!start_mark_.empty()) {
     // The last start mark line above the end counts; the piece begins on the next line.
-    // Only marks beginning above the end matter, so the search stops short of the rest.
-    std::string_view above = text.substr(0, end + start_mark_.size() - 1);
-    size_t mark_line = kNoPosition;
-    for (size_t at = FindMarkLine(above, start_mark_, 0); at != kNoPosition && at < end;
-         at = FindMarkLine(above, start_mark_, at + 1)) {
-      mark_line = at;
-    }
-    if (mark_line != kNoPosition) {
+    const std::vector<size_t>& starts = MarkLines(start_mark_);
+    auto above_end = std::lower_bound(starts.begin(), starts.end(), end);
+    if (above_end != starts.begin()) {
+      size_t mark_line = *std::prev(above_end);
       const void* feed = memchr(text.data() + mark_line, '\n', text.size() - mark_line);
       // A mark on the last line leaves nothing after it: the piece is empty.
       start = feed == nullptr
                   ? text.size()
                   : static_cast<size_t>(static_cast<const char*>(feed) - text.data()) + 1;
-    } else if (end_found && FindMarkLine(text, start_mark_, end + 1) != kNoPosition) {
+    } else if (end_found && !starts.empty() && starts.back() > end) {
       start = text.size();  // the start lies below the end
     }
   } else if (start_line_ >= 1) {
@@ -467,6 +466,17 @@ int DovNUTemplateToOutput::CutPiece(std::string_view* piece) {
   }
   if (start < end) *piece = text.substr(start, end - start);
   return kTplOk;
+}
+
+const std::vector<size_t>& DovNUTemplateToOutput::MarkLines(const std::string& mark) {
+  auto found = mark_lines_.find(mark);
+  if (found != mark_lines_.end()) return found->second;
+  std::vector<size_t>& lines = mark_lines_[mark];
+  for (size_t at = FindMarkLine(content_, mark, 0); at != kNoPosition;
+       at = FindMarkLine(content_, mark, at + 1)) {
+    lines.push_back(at);
+  }
+  return lines;
 }
 
 int DovNUTemplateToOutput::GrowBuffer(std::string* buffer, size_t size) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "nu/NUNVList.h"
 
@@ -129,6 +130,9 @@ class DovNUTemplateToOutput {
   };
 
   bool FindValue(std::string_view name, std::string_view* value);
+  // The positions of the lines of the content that begin with `mark`, in file order;
+  // found once per mark, as a page cuts many pieces out of one file.
+  const std::vector<size_t>& MarkLines(const std::string& mark);
   int FillTags(std::string_view text, std::string* out);
 
   std::string template_path_;
@@ -138,6 +142,7 @@ class DovNUTemplateToOutput {
   std::string end_mark_;
   std::string content_;
   bool content_loaded_ = false;
+  std::unordered_map<std::string, std::vector<size_t>> mark_lines_;
   std::unique_ptr<NUNVList> values_;
   std::string last_input_name_;
   std::string select_value_;
