@@ -134,4 +134,33 @@ TEST_F(NUParamMgrTest, DelegateWriterAndFailures) {
   EXPECT_EQ(Open(&store, {{"init", ""}}, &delegate), kNUErrLockBusy);
 }
 
+TEST_F(NUParamMgrTest, WritesOnlyWhenTheSavedValuesChange) {
+  NUParamMgr first;
+  ASSERT_EQ(Open(&first, {{"sv_a", "1"}, {"h_x", "1"}}), kNUOk);
+  // Another run holds the store's lock: a request that changes nothing must not need it.
+  NUioObjList holder_record;
+  ASSERT_EQ(holder_record.SetFilePath(path_.c_str()), kNUOk);
+  NUFileIO holder;
+  ASSERT_EQ(holder.Lock(holder_record), kNUOk);
+  NUFileIO delegate;
+  delegate.SetRetryCount(1);
+  struct Case {
+    const char* label;
+    Params request;
+    int expected;
+  };
+  const Case cases[] = {
+      {"same value", {{"sv_a", "1"}}, kNUOk},
+      {"no saved value", {{"pg", "x"}, {"h_y", "2"}}, kNUOk},
+      {"changed value", {{"sv_a", "2"}}, kNUErrLockBusy},
+      {"new value", {{"sv_b", "1"}}, kNUErrLockBusy},
+      {"cleared by exist", {{"exist_sv_a", "1"}}, kNUErrLockBusy},
+  };
+  for (const Case& c : cases) {
+    NUParamMgr store;
+    EXPECT_EQ(Open(&store, c.request, &delegate), c.expected) << c.label;
+  }
+  EXPECT_EQ(Stored(), "sv_a=1\n");
+}
+
 }  // namespace

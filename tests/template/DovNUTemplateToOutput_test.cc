@@ -167,6 +167,14 @@ TEST_F(TemplateTest, PageWrittenInPiecesReusesLoadedContent) {
   std::string out = "stale";
   EXPECT_EQ(renderer_.Output(&out), kTplErrOpen);
   EXPECT_EQ(out, "");
+  // A new file with the same marks on other lines: the pieces follow the new file.
+  UseTemplate("<p>\nrow\n<!--menu_s-->\nx\n<!--menu_e-->\nend\n");
+  ASSERT_EQ(renderer_.SetStartMark("<!--menu_s-->"), kTplOk);
+  ASSERT_EQ(renderer_.SetEndMark("<!--menu_e-->"), kTplOk);
+  EXPECT_EQ(Render(), "x\n");
+  ASSERT_EQ(renderer_.SetStartMark("<!--menu_e-->"), kTplOk);
+  ASSERT_EQ(renderer_.SetEndMark(nullptr), kTplOk);
+  EXPECT_EQ(Render(), "end\n");
 }
 
 TEST_F(TemplateTest, MarkAndPathLimits) {
