@@ -186,7 +186,6 @@ int DovNUTemplateToOutput::Init(int list_capacity) {
   end_mark_.clear();
   std::string().swap(content_);
   content_loaded_ = false;
-  mark_lines_.clear();
   first_values_.clear();
   values_.reset();
   last_input_name_.clear();
@@ -291,6 +290,7 @@ int DovNUTemplateToOutput::Output(std::string* out) {
   if (out != nullptr) out->clear();
   int rc = kTplOk;
   if (!content_loaded_) {
+    mark_lines_.clear();
     rc = LoadFile(template_path_.c_str(), &content_);
     if (rc != 0) return rc;
     content_loaded_ = true;
