@@ -36,6 +36,16 @@ std::string PsqlCommand(const std::string& sql) {
 
 }  // namespace
 
+std::string LogHex(const std::string& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : text) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
 std::string CgiResult::StatusLine() const {
   if (output.compare(0, 7, "Status:") != 0) return "";
   return output.substr(0, output.find('\n'));

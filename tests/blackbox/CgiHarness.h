@@ -22,6 +22,10 @@ struct CgiResult {
   std::string DetailText() const;
 };
 
+// A text as the run's log keeps it (and a message page shows it): two lower-case hexadecimal
+// digits a byte.
+std::string LogHex(const std::string& text);
+
 // A temporary installation made with "qvoctl init", on SQLite or on a PostgreSQL database of
 // its own (from the QVO_TEST_PG_* variables of scripts/with-postgres.sh), with users, sessions
 // and a way to run its CGI programs.
