@@ -65,12 +65,14 @@ class QvocdbTest : public testing::TestWithParam<std::string> {
     return install_->Run("qvocdb.exe", env, body);
   }
 
-  // The plain error answer of a status.
-  static void ExpectError(const CgiResult& result, int status, const std::string& label) {
+  // The message screen of a status: the catalogue text of the status in an HTML page.
+  void ExpectError(const CgiResult& result, int status, const std::string& label) {
+    const std::string text = install_->MessageText(status);
     EXPECT_EQ(result.exit_code, 0) << label;
-    EXPECT_EQ(result.output.compare(0, 27, "Content-Type: text/plain\n\n\n"), 0)
+    EXPECT_EQ(result.output.rfind("Content-Type: text/html; charset=Shift_JIS\n\n", 0), 0u)
         << label << ": " << result.output.substr(0, 200);
-    EXPECT_NE(result.output.find("error [" + std::to_string(status) + "]\n"), std::string::npos)
+    EXPECT_FALSE(text.empty()) << status;
+    EXPECT_NE(result.Body().find(text), std::string::npos)
         << label << ": " << result.output.substr(0, 200);
   }
 
@@ -118,11 +120,12 @@ TEST_P(QvocdbTest, UnknownAndUnbuiltPagesAnswerUnknownPage) {
         std::string("xattsel"), long_page}) {
     CgiResult result = Get("cmd=" + page, cookie);
     ExpectError(result, -10110, page.substr(0, 40));
-    EXPECT_NE(result.DetailText().find("] cmd=[" + page + "]"), std::string::npos)
-        << page.substr(0, 40) << ": " << result.DetailText().substr(0, 200);
+    EXPECT_NE(result.Body().find(qvotest::LogHex("] cmd=[" + page + "]")), std::string::npos)
+        << page.substr(0, 40);
   }
-  // The frame set has no screen yet either.
-  ExpectError(Get("", cookie), -10110, "top frame");
+  // The frame set is the page of no page name.
+  const CgiResult frame = Get("", cookie);
+  EXPECT_NE(frame.Body().find("qvocdb.exe?pg=cdbhd"), std::string::npos) << frame.output;
 }
 
 TEST_P(QvocdbTest, SystemPagesNeedAdministrators) {
