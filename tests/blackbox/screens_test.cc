@@ -375,6 +375,22 @@ TEST_P(ScreensTest, IndexListsTheTablesEachUserMayRead) {
   const std::string group_denied = AddTable("not for east");
   const std::string stopped = AddTable("stopped", "0");
   const std::string other_kind = AddTable("other kind", "1", "02");
+  const std::string west_only = AddTable("west only");
+  const std::string mixed = AddTable("east none, west some");
+  // "both" is in the groups east and west.
+  const std::string both = install_->AddUser("both", "0");
+  const std::string outsider = install_->AddUser("outsider", "0");
+  ASSERT_TRUE(install_->ok()) << install_->error();
+  std::string west;
+  Write([&](CdDBConnection* connection) {
+    QVOdbGroup groups(kPrefix, connection->Dialect());
+    int rc = groups.SetStrValue("COL000000001", "west");
+    if (rc == 0) rc = groups.AddRecord(connection, QVOdbGroup::kTableId, true, &west, nullptr);
+    CdSysDBGroupUser members(kPrefix, connection->Dialect());
+    if (rc == 0) rc = members.AddMember(connection, both.c_str(), group_.c_str());
+    if (rc == 0) rc = members.AddMember(connection, both.c_str(), west.c_str());
+    return rc;
+  });
   Grant(open, "ACCA", "", 31);
   Grant(export_only, "ACCA", "", 16);
   Grant(grouped, "ACCG", group_, 1);
@@ -384,21 +400,24 @@ TEST_P(ScreensTest, IndexListsTheTablesEachUserMayRead) {
   Grant(group_denied, "ACCG", group_, 16);
   Grant(stopped, "ACCA", "", 2);
   Grant(other_kind, "ACCA", "", 15);
-  const std::string outsider = install_->AddUser("outsider", "0");
-  ASSERT_TRUE(install_->ok()) << install_->error();
+  Grant(west_only, "ACCG", west, 4);
+  // Of several group entries the highest counts.
+  Grant(mixed, "ACCG", group_, 0);
+  Grant(mixed, "ACCG", west, 2);
   struct Case {
     std::string user_id;
     const char* login;
     std::vector<std::string> ids;
   };
-  const std::vector<std::string> all = {open,   export_only,  closed, grouped,
-                                        denied, group_denied, stopped};
+  const std::vector<std::string> all = {open,         export_only, closed,    grouped, denied,
+                                        group_denied, stopped,     west_only, mixed};
   const Case cases[] = {
       {admin_, "boss", all},
       {table_admin_, "tables", all},
       {plain_, "plain", {open, group_denied, stopped}},
       {member_, "member", {open, grouped, denied, stopped}},
       {outsider, "outsider", {open, denied, group_denied, stopped}},
+      {both, "both", {open, grouped, denied, stopped, west_only, mixed}},
   };
   for (const Case& c : cases) {
     const std::string page = Page("pg=cdbtidx", c.user_id);
