@@ -119,9 +119,9 @@ int QVOWnCDBTIdx::OpenExpandedTable() {
 }
 
 int QVOWnCDBTIdx::GetUserGroupList(const char* user_id, std::string* groups) {
-  groups->clear();
   CdDBConnection* connection = App() != nullptr ? App()->GetConnection() : nullptr;
-  if (connection == nullptr || user_id == nullptr) {
+  if (groups != nullptr) groups->clear();
+  if (connection == nullptr || user_id == nullptr || groups == nullptr) {
     QVO_LOG_LINE("[%s:%d] aobjpconn:[%x] acpuid=[%s] acpret:[%x]", connection != nullptr,
                  user_id != nullptr ? user_id : "", groups != nullptr);
     return kWnErrArgument;
