@@ -89,7 +89,8 @@ std::string Unhex(const char* detail) {
 TEST(QVOAppCgiCdbTest, PagesWithoutAScreenAnswerUnknownPageAndLogTheName) {
   ASSERT_NE(QVOioObjApp::Instance(), nullptr);
   const std::string long_name(5000, 'q');
-  for (const char* name : {"cdbsearch", "cdbdatalist", "nosuchpage", "xattsel", long_name.c_str()}) {
+  for (const char* name :
+       {"cdbsearch", "cdbdatalist", "nosuchpage", "xattsel", long_name.c_str()}) {
     TestCdbApp app;
     app.Page(name);
     EXPECT_EQ(app.Main(), kAppErrUnknownPage) << name;
