@@ -19,7 +19,6 @@
 
 namespace {
 
-const char kPrefix[] = "QUVO";
 const char kCharset[] = "Shift_JIS";
 const char kCookieAttributes[] = "HttpOnly; SameSite=Strict; Path=/";
 // A remembered login lasts thirty days in the browser.
@@ -121,7 +120,7 @@ int QVOAppCgiLogin::Login() {
   const char* login_id = Param("loginid");
   const char* password = Param("password");
   if (IsEmpty(login_id) || IsEmpty(password)) return ShowLoginPage(kQVOdbErrArgument, login_id);
-  QVOdbUser user(kPrefix, GetConnection()->Dialect());
+  QVOdbUser user(kQVODatabasePrefix, GetConnection()->Dialect());
   int rc = user.Authenticate(GetConnection(), login_id, password);
   // Whatever the reason, a refused login reads the same, so that it does not tell which
   // login ids exist.

@@ -20,7 +20,6 @@
 
 namespace {
 
-// Every dictionary object of this program works on the suite's tables.
 constexpr int kHomeDirBuffer = 2048;
 
 // The dialect of the open connection, else that of the configured driver (SQLite when
