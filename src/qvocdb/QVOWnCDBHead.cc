@@ -1,8 +1,7 @@
 #include "qvocdb/QVOWnCDBHead.h"
 
-#include <cstring>
-
 #include "qvobase/QVOSettings.h"
+#include "qvobase/QVOioObjApp.h"
 
 QVOWnCDBHead::QVOWnCDBHead(QVOAppCgi* app, const char* template_name)
     : QVOWnHead(app, template_name) {}
@@ -15,8 +14,8 @@ int QVOWnCDBHead::SetPageValues(DovNUTemplateToOutput* renderer) {
     QVO_LOG_LINE("[%s:%d] ret[%d]", rc);
     return rc;
   }
-  const char* level = UserLevel();
-  const bool administrator = strcmp(level, "1") == 0 || strcmp(level, "2") == 0;
+  const QVOioObjApp* settings = QVOioObjApp::Existing();
+  const bool administrator = settings != nullptr && settings->IsAdministrator();
   rc = StoreValue(renderer, "sysmenu_s", administrator ? "" : "<!--", 0);
   if (rc == 0) rc = StoreValue(renderer, "sysmenu_e", administrator ? "" : "-->", 0);
   return rc;

@@ -24,7 +24,6 @@ constexpr int kTabWidth = 80;
 
 // Fields of the login user's row.
 constexpr int kUserName = 1;
-constexpr int kUserLevel = 3;
 constexpr int kUserGroupId = 5;
 constexpr int kUserGroupName = 6;
 
@@ -131,21 +130,15 @@ int QVOWnHead::WriteBody(DovNUTemplateToOutput* renderer) {
   if (rc == 0) rc = OutputUpTo(renderer, "<!--menucom_s-->", "<!--menucom_e-->");
   if (rc == 0) rc = WriteCommonMenu(personal_row, notice_row);
   if (rc != 0) return rc;
-  const char* level = UserLevel();
-  if (strcmp(level, "1") != 0)
+  const QVOioObjApp* settings = QVOioObjApp::Existing();
+  if (settings == nullptr || !settings->IsTableAdministrator()) {
     rc = OutputUpTo(renderer, "<!--sysmgmtmn_s-->", "<!--sysmgmtmn_e-->");
-  if (rc == 0 && strcmp(level, "2") != 0) {
+  }
+  if (rc == 0 && (settings == nullptr || !settings->IsFullAdministrator())) {
     rc = OutputUpTo(renderer, "<!--sysmn_s-->", "<!--sysmn_e-->");
   }
   if (rc != 0) return rc;
   return QVOWn::WriteBody(renderer);
-}
-
-const char* QVOWnHead::UserLevel() const {
-  const QVOioObjApp* settings = QVOioObjApp::Existing();
-  const NUNVList* user = nullptr;
-  if (settings == nullptr || settings->GetCurrentUser(&user) != 0) return "";
-  return UserField(user, kUserLevel);
 }
 
 int QVOWnHead::WriteCommonMenu(int personal_row, int notice_row) {

@@ -25,10 +25,6 @@ class QVOWnHead : public QVOWn {
   // "sysmn" only for level "2", then the rest.
   [[nodiscard]] int WriteBody(DovNUTemplateToOutput* renderer) override;
 
- protected:
-  // The login user's level ("2", "1" or another text; "" without a user).
-  const char* UserLevel() const;
-
  private:
   // Writes the three cells of a module tab of module list row `row`, linking to `page`
   // (null: the module's start page) with the extra attribute (null: none); a switched-off
