@@ -10,10 +10,6 @@ namespace {
 constexpr char kExistPrefix[] = "exist_";
 constexpr size_t kExistPrefixLength = sizeof(kExistPrefix) - 1;
 
-bool StartsWith(const char* text, const char* prefix) {
-  return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 bool HasParameter(const NUNVList& request, const char* name) {
   for (int i = 0; i < request.Count(); ++i) {
     const char* entry = nullptr;
@@ -56,20 +52,20 @@ int NUParamMgr::Merge(const NUNVList& request) {
   for (int i = 0; i < request.Count(); ++i) {
     const char* name = nullptr;
     if (request.GetName(i, &name) != kNUOk || name == nullptr) continue;
-    if (!StartsWith(name, kExistPrefix)) continue;
+    if (!NUStartsWith(name, kExistPrefix)) continue;
     rc = record_.SetValue(name + kExistPrefixLength, "");
     if (rc != kNUOk) return rc;
   }
   for (int i = 0; i < request.Count(); ++i) {
     const char* name = nullptr;
     if (request.GetName(i, &name) != kNUOk || name == nullptr) continue;
-    if (!StartsWith(name, kExistPrefix)) record_.Remove(name);
+    if (!NUStartsWith(name, kExistPrefix)) record_.Remove(name);
   }
   for (int i = 0; i < request.Count(); ++i) {
     const char* name = nullptr;
     const char* value = nullptr;
     if (request.GetName(i, &name) != kNUOk || name == nullptr) continue;
-    if (StartsWith(name, kExistPrefix)) continue;
+    if (NUStartsWith(name, kExistPrefix)) continue;
     rc = request.GetValue(i, &value);
     if (rc != kNUOk) return rc;
     rc = record_.SetLine(name, value);
@@ -83,7 +79,7 @@ NUParamMgr::Pairs NUParamMgr::SavedPairs() const {
   const char* name = nullptr;
   const char* value = nullptr;
   for (int i = 0; record_.GetEntry(i, &name, &value) == kNUOk; ++i) {
-    if (!StartsWith(name, "sv_") && !(delay_ && StartsWith(name, "ds_"))) continue;
+    if (!NUStartsWith(name, "sv_") && !(delay_ && NUStartsWith(name, "ds_"))) continue;
     pairs.emplace_back(name, value != nullptr ? value : "");
   }
   return pairs;

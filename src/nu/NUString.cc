@@ -170,3 +170,7 @@ void NUString::CopyTo(char* buffer, size_t size) const {
   memcpy(buffer, text_.data(), length);
   buffer[length] = '\0';
 }
+
+bool NUStartsWith(const char* text, const char* prefix) {
+  return strncmp(text, prefix, strlen(prefix)) == 0;
+}

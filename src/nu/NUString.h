@@ -60,6 +60,9 @@ class NUString {
   uint32_t fixed_capacity_ = 0;
 };
 
+// True when `text` begins with `prefix` (byte for byte; both must not be null).
+bool NUStartsWith(const char* text, const char* prefix);
+
 // Length of the UTF-8 sequence that starts with `lead` (1 for ASCII and stray bytes).
 int NUUtf8SequenceLength(unsigned char lead);
 

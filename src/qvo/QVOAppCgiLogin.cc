@@ -84,14 +84,6 @@ int OpenPage(DovNUTemplateToOutput* page, const char* file) {
 
 }  // namespace
 
-const char* QVOAppCgiLogin::Param(const char* name) const {
-  for (int i = 0; i < GetParamCount(); ++i) {
-    const char* param_name = GetParamName(i);
-    if (param_name != nullptr && strcmp(param_name, name) == 0) return GetParamValue(i);
-  }
-  return nullptr;
-}
-
 int QVOAppCgiLogin::OpenSession(const NUString& session_user_id) {
   int rc = LoadUser(session_user_id);
   if (rc == kQVOErrNoUser && !HasParamPrefix("s_login")) rc = AutoLogin();
@@ -100,7 +92,7 @@ int QVOAppCgiLogin::OpenSession(const NUString& session_user_id) {
 }
 
 int QVOAppCgiLogin::Main() {
-  const char* command = Param("cmd");
+  const char* command = GetParam("cmd");
   if (command != nullptr && strcmp(command, "logout") == 0) return Logout();
   if (HasParamPrefix("s_login")) return Login();
   const QVOioObjApp* settings = QVOioObjApp::Existing();
@@ -117,8 +109,8 @@ int QVOAppCgiLogin::Main() {
 }
 
 int QVOAppCgiLogin::Login() {
-  const char* login_id = Param("loginid");
-  const char* password = Param("password");
+  const char* login_id = GetParam("loginid");
+  const char* password = GetParam("password");
   if (IsEmpty(login_id) || IsEmpty(password)) return ShowLoginPage(kQVOdbErrArgument, login_id);
   QVOdbUser user(kQVODatabasePrefix, GetConnection()->Dialect());
   int rc = user.Authenticate(GetConnection(), login_id, password);
@@ -143,7 +135,7 @@ int QVOAppCgiLogin::Login() {
   NUString cookie;
   rc = session.GetCookieValue(&cookie);
   if (rc != 0) return rc;
-  bool remember = !IsEmpty(Param("remember"));
+  bool remember = !IsEmpty(GetParam("remember"));
   if (remember) {
     rc = Remember(session, user_id, stored_login_id);
     if (rc != 0) return rc;

@@ -28,8 +28,6 @@ class QVOAppCgiLogin : public QVOAppCgi {
   [[nodiscard]] int Main() override;
 
  private:
-  // The value of the first request parameter named exactly `name`, or null.
-  const char* Param(const char* name) const;
   // Checks the posted login id and password. Success: a new session, the cookies (and the
   // remembered login when "remember" is set) and a redirect to the top page. An empty
   // field, an unknown login id and a wrong password give the login page with a message;

@@ -9,6 +9,7 @@
 
 #include "cddb/CdDB.h"
 #include "nu/NUNVList.h"
+#include "nu/NUString.h"
 #include "qvoapp/QVOAppStatus.h"
 #include "qvoappcgi/DecodeRequest.h"
 #include "qvoappcgi/DecodeStatus.h"
@@ -32,10 +33,6 @@ constexpr long long kMaxContentLength = 2147483647;
 
 bool Contains(const char* text, const char* part) {
   return text != nullptr && strstr(text, part) != nullptr;
-}
-
-bool StartsWith(const char* text, const char* prefix) {
-  return strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
 // Splits a program path at its last "/" into the home directory ("." when the directory
@@ -196,9 +193,16 @@ int QVOAppCgi::CheckPageAccess() {
   return CheckPageAccessFor(page_name_.CStr(), level);
 }
 
+const char* QVOAppCgi::GetParam(const char* name) const {
+  for (int i = 0; i < request_.Count(); ++i) {
+    if (strcmp(request_.Name(i), name) == 0) return request_.Value(i);
+  }
+  return nullptr;
+}
+
 bool QVOAppCgi::HasParamPrefix(const char* prefix) const {
   for (int i = 0; i < request_.Count(); ++i) {
-    if (StartsWith(request_.Name(i), prefix)) return true;
+    if (NUStartsWith(request_.Name(i), prefix)) return true;
   }
   return false;
 }
@@ -212,15 +216,16 @@ int CheckPageAccessFor(const char* page_name, const char* level) {
   const char* user_level = level != nullptr ? level : "";
   static const char* const kSystemPrefixes[] = {"emlsys", "telsys", "cdbsys", "csmsys", "dmlsys"};
   bool system_page = false;
-  for (const char* prefix : kSystemPrefixes) system_page = system_page || StartsWith(page, prefix);
+  for (const char* prefix : kSystemPrefixes)
+    system_page = system_page || NUStartsWith(page, prefix);
   if (!system_page) return 0;
   const bool full = strcmp(user_level, "2") == 0;
   if (!full && strcmp(user_level, "1") != 0) return kAppErrAdministrator;
-  const bool needs_full = (StartsWith(page, "csmsys") && !Contains(page, "csmsysgroup")) ||
+  const bool needs_full = (NUStartsWith(page, "csmsys") && !Contains(page, "csmsysgroup")) ||
                           strcmp(page, "telsyscolset") == 0 || strcmp(page, "dmlsysselacc") == 0;
   if (needs_full && !full) return kAppErrAdministrator;
   const bool needs_full_admin =
-      Contains(page, "sysdel") || Contains(page, "dispset") || StartsWith(page, "dmlsysexport");
+      Contains(page, "sysdel") || Contains(page, "dispset") || NUStartsWith(page, "dmlsysexport");
   if (needs_full_admin && !full) return kAppErrFullAdmin;
   return 0;
 }

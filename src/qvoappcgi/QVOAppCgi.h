@@ -67,6 +67,8 @@ class QVOAppCgi : public QVOApp {
   const char* GetParamValue(int index) const { return request_.Value(index); }
   const char* GetParamFileName(int index) const { return request_.FileName(index); }
   const char* GetParamType(int index) const { return request_.ContentType(index); }
+  // The value of the first parameter named `name`, or null when there is none.
+  const char* GetParam(const char* name) const;
   // True when some parameter name begins with `prefix`.
   bool HasParamPrefix(const char* prefix) const;
   const NUString& GetPageName() const { return page_name_; }

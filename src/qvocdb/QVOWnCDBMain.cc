@@ -27,7 +27,10 @@ QVOWnCDBMain::QVOWnCDBMain(QVOAppCgi* app) : QVOWn(app, "qvocdbmain.html") {}
 QVOWnCDBMain::~QVOWnCDBMain() = default;
 
 int QVOWnCDBMain::Run() {
-  if (App() == nullptr || App()->GetConnection() == nullptr) return kCdbErrNoCursor;
+  if (App() == nullptr || App()->GetConnection() == nullptr) {
+    QVO_LOG_LINE("[%s:%d] app=[%d]", App() != nullptr);
+    return kCdbErrNoCursor;
+  }
   return ShowPage();
 }
 

@@ -56,7 +56,10 @@ QVOWnCDBTIdx::QVOWnCDBTIdx(QVOAppCgi* app) : QVOWn(app, kTemplate) {}
 QVOWnCDBTIdx::~QVOWnCDBTIdx() = default;
 
 int QVOWnCDBTIdx::Run() {
-  if (App() == nullptr || App()->GetConnection() == nullptr) return kCdbErrNoCursor;
+  if (App() == nullptr || App()->GetConnection() == nullptr) {
+    QVO_LOG_LINE("[%s:%d] app=[%d]", App() != nullptr);
+    return kCdbErrNoCursor;
+  }
   return ShowPage();
 }
 
@@ -84,14 +87,10 @@ int QVOWnCDBTIdx::OpenExpandedTable() {
                       ? tables_->FindRow(table_id_column_, expanded)
                       : -1;
   if (row < 1) return 0;
-  int rc = CdDBCheckId(expanded);
-  if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d] tid=[%s]", rc, expanded);
-    return rc;
-  }
-  expanded_id_ = expanded;
-  rc = LoadViews(expanded);
+  // LoadViews refuses an id that is too long or not safe in SQL text.
+  int rc = LoadViews(expanded);
   if (rc != 0) return rc;
+  expanded_id_ = expanded;
   const char* status = nullptr;
   if (tables_->GetValueByName(row, "STATUS", &status) != 1) {
     QVO_LOG_LINE("[%s:%d] tid=[%s]", expanded);
@@ -176,7 +175,10 @@ int QVOWnCDBTIdx::LoadTables() {
     where += readable.empty() ? " AND 1=0" : " AND TABLE_ID IN(" + readable + ")";
   }
   tables_.reset(new (std::nothrow) CdSysDBTable(kQVODatabasePrefix, connection->Dialect()));
-  if (tables_ == nullptr) return kWnErrNoMemory;
+  if (tables_ == nullptr) {
+    QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
+    return kWnErrNoMemory;
+  }
   const int rc = tables_->Load(connection, where.c_str(), 0, 0);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] %d:%s", rc, connection->GetErrorCode(),
@@ -194,12 +196,21 @@ int QVOWnCDBTIdx::LoadTables() {
 }
 
 int QVOWnCDBTIdx::LoadViews(const char* table_id) {
-  if (table_id == nullptr || table_id[0] == '\0') return kWnErrArgument;
+  if (table_id == nullptr || table_id[0] == '\0') {
+    QVO_LOG_LINE("[%s:%d] tid=NULL");
+    return kWnErrArgument;
+  }
   int rc = CdDBCheckId(table_id);
-  if (rc != 0) return rc;
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d] tid=[%s]", rc, table_id);
+    return rc;
+  }
   CdDBConnection* connection = App()->GetConnection();
   views_.reset(new (std::nothrow) CdSysDBView(kQVODatabasePrefix, connection->Dialect()));
-  if (views_ == nullptr) return kWnErrNoMemory;
+  if (views_ == nullptr) {
+    QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
+    return kWnErrNoMemory;
+  }
   const std::string where = std::string("TABLE_ID='") + table_id + "' AND VIEW_KIND='3'";
   rc = views_->LoadViews(connection, where.c_str(), 0, 0, false);
   if (rc != 0) {
@@ -222,12 +233,14 @@ int QVOWnCDBTIdx::WriteBody(DovNUTemplateToOutput* renderer) {
     QVO_LOG_LINE("[%s:%d]");
     return kCdbErrNoCursor;
   }
-  int rc = OutputUpTo(renderer, "<!--row_close_s-->", "<!--row_close_s-->");
+  // Every row has the highlight colour of the page's scheme.
+  int rc = StoreValue(renderer, "overcol", QVOWnOverColour(ColourScheme()), 0);
+  if (rc == 0) rc = OutputUpTo(renderer, "<!--row_close_s-->", "<!--row_close_s-->");
   bool done = false;
   for (int row = 1; rc == 0 && !done && row <= tables_->GetRowCount(); ++row) {
     rc = WriteTableRow(renderer, row, &done);
   }
-  if (rc == 0) rc = renderer->SetStartMark("<!--row_close_e-->") == 0 ? 0 : kWnErrTemplate;
+  if (rc == 0) rc = StartAfter(renderer, "<!--row_close_e-->");
   if (rc != 0) return rc;
   return QVOWn::WriteBody(renderer);
 }
@@ -255,7 +268,6 @@ int QVOWnCDBTIdx::WriteTableRow(DovNUTemplateToOutput* renderer, int row, bool* 
   }
   if (rc == 0) rc = StoreValue(renderer, "sv_cdbtidxexpand", expanded ? "" : table_id, 1);
   if (rc == 0) rc = StoreValue(renderer, "sv_c_tid", table_id, 1);
-  if (rc == 0) rc = StoreValue(renderer, "overcol", QVOWnOverColour(ColourScheme()), 0);
   // Of the two blocks "row_sv_start" (a started table) and "row_sv_stop" one is written.
   if (rc == 0) {
     rc = OutputUpTo(renderer, "<!--row_sv_start_s-->",
@@ -276,13 +288,20 @@ int QVOWnCDBTIdx::WriteTableRow(DovNUTemplateToOutput* renderer, int row, bool* 
 }
 
 int QVOWnCDBTIdx::EmitViewRows() {
-  if (expanded_id_.empty() || tables_ == nullptr) return kCdbErrNoCursor;
+  if (expanded_id_.empty() || tables_ == nullptr) {
+    QVO_LOG_LINE("[%s:%d] tid=[%s]", expanded_id_.c_str());
+    return kCdbErrNoCursor;
+  }
   DovNUTemplateToOutput views_renderer;
-  int rc = views_renderer.SetFile(TemplatePath(kTemplate).c_str()) == 0 ? 0 : kWnErrTemplate;
-  if (rc == 0) rc = StoreValue(&views_renderer, "form", ProgramName(), 0);
+  int rc = views_renderer.SetFile(TemplatePath(kTemplate).c_str());
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d] tmpl=[%s]", rc, kTemplate);
+    return kWnErrTemplate;
+  }
+  rc = StoreValue(&views_renderer, "form", ProgramName(), 0);
   if (rc == 0) rc = StoreValue(&views_renderer, "sv_c_tid", expanded_id_.c_str(), 1);
   if (rc == 0) rc = StoreValue(&views_renderer, "sv_vid_sel", default_view_id_.CStr(), 1);
-  if (rc == 0) rc = views_renderer.SetStartMark("<!--row_open_s-->") == 0 ? 0 : kWnErrTemplate;
+  if (rc == 0) rc = StartAfter(&views_renderer, "<!--row_open_s-->");
   if (rc == 0) rc = OutputUpTo(&views_renderer, "<!--row_view_s-->", "<!--row_view_s-->");
   const int count = views_ != nullptr ? views_->GetRowCount() : 0;
   for (int row = 1; rc == 0 && row <= count; ++row) {
@@ -301,7 +320,7 @@ int QVOWnCDBTIdx::EmitViewRows() {
     if (rc == 0) rc = StoreValue(&views_renderer, "viewname", shown_name.c_str(), 1);
     if (rc == 0) rc = OutputUpTo(&views_renderer, "<!--row_view_e-->", "<!--row_view_s-->");
   }
-  if (rc == 0) rc = views_renderer.SetStartMark("<!--row_view_e-->") == 0 ? 0 : kWnErrTemplate;
+  if (rc == 0) rc = StartAfter(&views_renderer, "<!--row_view_e-->");
   if (rc == 0) rc = OutputUpTo(&views_renderer, "<!--row_open_e-->", nullptr);
   return rc;
 }

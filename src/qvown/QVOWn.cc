@@ -49,7 +49,10 @@ int QVOWn::ShowPage() {
   if (rc == 0) rc = Open(&renderer);
   if (rc == 0) {
     rc = renderer.SetFile(TemplatePath(template_name_.CStr()).c_str());
-    if (rc != 0) rc = kWnErrTemplate;
+    if (rc != 0) {
+      QVO_LOG_LINE("[%s:%d] ret=[%d] tmpl=[%s]", rc, template_name_.CStr());
+      rc = kWnErrTemplate;
+    }
   }
   if (rc == 0) rc = WriteMeta(&renderer);
   if (rc == 0) rc = WriteStyle(&renderer);
@@ -63,7 +66,10 @@ int QVOWn::ShowPage() {
 
 int QVOWn::Open(DovNUTemplateToOutput* /*renderer*/) {
   CdDBConnection* connection = app_ != nullptr ? app_->GetConnection() : nullptr;
-  if (connection == nullptr) return kWnErrNoApplication;
+  if (connection == nullptr) {
+    QVO_LOG_LINE("[%s:%d] app=[%d]", app_ != nullptr);
+    return kWnErrNoApplication;
+  }
   const char* module_id = QVOWnModuleId(PageName());
   if (module_id == nullptr) return 0;
   std::unique_ptr<CdSysDBDynamic> record(new (std::nothrow) CdSysDBDynamic(
@@ -101,28 +107,20 @@ int QVOWn::WriteMeta(DovNUTemplateToOutput* renderer) {
     rc = Output("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=%s\">\n",
                 charset != nullptr ? charset : kPageCharset);
   }
-  if (rc == 0) rc = renderer->SetStartMark("<!--meta_e-->");
   if (rc == 0) rc = renderer->SetEndMark(nullptr);
-  if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
-    return kWnErrTemplate;
-  }
-  return 0;
+  rc = Written(rc);
+  if (rc != 0) return rc;
+  return StartAfter(renderer, "<!--meta_e-->");
 }
 
 int QVOWn::WriteStyle(DovNUTemplateToOutput* renderer) {
   int rc = OutputUpTo(renderer, "<!--css_s-->", "<!--css_e-->");
   if (rc != 0) return rc;
-  rc = QVOWnWriteStyleSheet(ColourScheme(), IsMsie() && !IsOpera());
-  if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
-    return kWnErrTemplate;
-  }
-  return 0;
+  return Written(QVOWnWriteStyleSheet(ColourScheme(), IsMsie() && !IsOpera()));
 }
 
 int QVOWn::SetCommonValues(DovNUTemplateToOutput* renderer) {
-  const std::string scheme = std::to_string(100 + ColourScheme()).substr(1);
+  const std::string scheme = SchemeFolder();
   const char* constname = GetText("comconstname");
   const char* csmconstname = GetText("comcsmconstname");
   int rc = StoreValue(renderer, "form", ProgramName(), 0);
@@ -163,13 +161,19 @@ int QVOWn::DoCommand() {
 int QVOWn::Command(std::string* /*query*/) { return 0; }
 
 int QVOWn::RedirectToPage(const std::string& query) {
-  if (app_ == nullptr) return kWnErrNoApplication;
+  if (app_ == nullptr) {
+    QVO_LOG_LINE("[%s:%d] query=[%s]", query.c_str());
+    return kWnErrNoApplication;
+  }
   if (query.empty()) return OutputRedirect("%s?pg=%s", ProgramName(), PageName());
   return OutputRedirect("%s?pg=%s&%s", ProgramName(), PageName(), query.c_str());
 }
 
 int QVOWn::RedirectWithQuery(const std::string& query) {
-  if (app_ == nullptr) return kWnErrNoApplication;
+  if (app_ == nullptr) {
+    QVO_LOG_LINE("[%s:%d] query=[%s]", query.c_str());
+    return kWnErrNoApplication;
+  }
   return OutputRedirect("%s?%s", ProgramName(), query.c_str());
 }
 
@@ -192,6 +196,8 @@ void QVOWn::SetTemplateName(const char* name) {
   if (template_name_.Assign(name != nullptr ? name : "") != 0) template_name_.Clear();
 }
 
+std::string QVOWn::SchemeFolder() const { return std::to_string(100 + ColourScheme()).substr(1); }
+
 std::string QVOWn::TemplatePath(const char* name) const {
   const QVOioObjApp* settings = QVOioObjApp::Existing();
   std::string path = settings != nullptr ? settings->GetPageDir() : "";
@@ -211,7 +217,10 @@ int QVOWn::OutputUpTo(DovNUTemplateToOutput* renderer, const char* end_mark,
 }
 
 int QVOWn::OpenSystemRecord(std::unique_ptr<CdSysDBDynamic>* record) {
-  if (app_ == nullptr || app_->GetConnection() == nullptr) return kWnErrNoApplication;
+  if (app_ == nullptr || app_->GetConnection() == nullptr) {
+    QVO_LOG_LINE("[%s:%d] app=[%d]", app_ != nullptr);
+    return kWnErrNoApplication;
+  }
   int rc = app_->CreateDynamicAccess(kSystemTable, record, false);
   if (rc == 0) rc = (*record)->SelectAll(app_->GetConnection(), nullptr);
   if (rc != 0) {
@@ -220,6 +229,21 @@ int QVOWn::OpenSystemRecord(std::unique_ptr<CdSysDBDynamic>* record) {
     return kWnErrDbSelect;
   }
   return 0;
+}
+
+int QVOWn::StartAfter(DovNUTemplateToOutput* renderer, const char* mark) {
+  const int rc = renderer->SetStartMark(mark);
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d] mark=[%s]", rc, mark);
+    return kWnErrTemplate;
+  }
+  return 0;
+}
+
+int QVOWn::Written(int rc) {
+  if (rc == 0) return 0;
+  QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+  return kWnErrTemplate;
 }
 
 int QVOWn::StoreValue(DovNUTemplateToOutput* renderer, const char* name, const char* value,

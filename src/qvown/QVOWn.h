@@ -85,6 +85,8 @@ class QVOWn {
   const CdSysDBDynamic* ModuleRecord() const { return module_record_.get(); }
   const NUString& TemplateName() const { return template_name_; }
   void SetTemplateName(const char* name);
+  // The colour scheme as the two digits of "cno" and of the head bar's image folders.
+  std::string SchemeFolder() const;
   // The template directory followed by `name`.
   std::string TemplatePath(const char* name) const;
   // Writes the template from the current start mark up to `end_mark` (null: to the end),
@@ -95,6 +97,11 @@ class QVOWn {
   // Selects the row of the system settings table "000000000018" into *record. -20018
   // (logged) when the table cannot be read.
   [[nodiscard]] int OpenSystemRecord(std::unique_ptr<CdSysDBDynamic>* record);
+  // Makes the next piece start after `mark`. -20023 (logged) when the mark is refused.
+  [[nodiscard]] int StartAfter(DovNUTemplateToOutput* renderer, const char* mark);
+  // A write of the response as a screen status: 0 stays 0, a failure is logged and becomes
+  // -20023.
+  [[nodiscard]] static int Written(int rc);
   // Stores a value in the renderer, replacing an earlier value of the name (rows of a list
   // store the same names again); -20023 (logged with name and value) on failure.
   [[nodiscard]] int StoreValue(DovNUTemplateToOutput* renderer, const char* name, const char* value,

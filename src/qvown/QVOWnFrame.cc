@@ -11,17 +11,13 @@ namespace {
 // The request's "frmmain" value, or null when it is missing, empty or holds a control
 // character: a line break must not reach the page.
 const char* MainQuery(const QVOAppCgi& app) {
-  for (int i = 0; i < app.GetParamCount(); ++i) {
-    if (std::string(app.GetParamName(i)) != "frmmain") continue;
-    const char* value = app.GetParamValue(i);
-    if (value == nullptr || value[0] == '\0') return nullptr;
-    for (const char* p = value; *p != '\0'; ++p) {
-      const auto byte = static_cast<unsigned char>(*p);
-      if (byte < 0x20 || byte == 0x7f) return nullptr;
-    }
-    return value;
+  const char* value = app.GetParam("frmmain");
+  if (value == nullptr || value[0] == '\0') return nullptr;
+  for (const char* p = value; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x20 || byte == 0x7f) return nullptr;
   }
-  return nullptr;
+  return value;
 }
 
 }  // namespace
@@ -52,7 +48,10 @@ int QVOWnFrame::Open(DovNUTemplateToOutput* renderer) {
 int QVOWnFrame::WriteStyle(DovNUTemplateToOutput* /*renderer*/) { return 0; }
 
 int QVOWnFrame::SetPageValues(DovNUTemplateToOutput* renderer) {
-  if (head_page_ == nullptr || App() == nullptr) return kWnErrArgument;
+  if (head_page_ == nullptr || App() == nullptr) {
+    QVO_LOG_LINE("[%s:%d] head=[%d] app=[%d]", head_page_ != nullptr, App() != nullptr);
+    return kWnErrArgument;
+  }
   const std::string program = ProgramName();
   int rc = StoreValue(renderer, "frmhd", (program + "?pg=" + head_page_).c_str(), 0);
   if (rc == 0 && menu_page_ != nullptr) {

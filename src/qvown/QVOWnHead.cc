@@ -6,6 +6,7 @@
 #include "nu/NUNVList.h"
 #include "nu/NUOutput.h"
 #include "nu/NUStatus.h"
+#include "nu/NUString.h"
 #include "qvoappcgi/HtmlEscape.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOLocalize.h"
@@ -33,21 +34,9 @@ const char* UserField(const NUNVList* user, int field) {
   return value;
 }
 
-bool StartsWith(const char* text, const char* prefix) {
-  return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
-// A write of the response as a screen status: a failure is logged and becomes -20023.
-int Written(int rc) {
-  if (rc == 0) return 0;
-  QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
-  return kWnErrTemplate;
-}
-
 int WriteSpacer(const char* image_base) {
-  return Written(
-      Output("<td><img src=\"%scommon/sp_s1.gif\" width=\"3\" height=\"1\" border=\"0\"></td>\n",
-             image_base));
+  return Output("<td><img src=\"%scommon/sp_s1.gif\" width=\"3\" height=\"1\" border=\"0\"></td>\n",
+                image_base);
 }
 
 const char* ImageBase() {
@@ -112,7 +101,7 @@ int QVOWnHead::SetPageValues(DovNUTemplateToOutput* renderer) {
 int QVOWnHead::WriteBody(DovNUTemplateToOutput* renderer) {
   int rc = OutputUpTo(renderer, "<!--menu_s-->", "<!--menu_e-->");
   if (rc == 0) rc = Written(Output("<table cellpadding=\"0\" cellspacing=\"0\">\n<TR>\n"));
-  if (rc == 0) rc = WriteSpacer(ImageBase());
+  if (rc == 0) rc = Written(WriteSpacer(ImageBase()));
   int personal_row = 0;
   int notice_row = 0;
   const int rows = module_list_ != nullptr ? module_list_->GetRowCount() : 0;
@@ -146,13 +135,13 @@ int QVOWnHead::WriteCommonMenu(int personal_row, int notice_row) {
   const char* page = PageName();
   if (rc == 0 && personal_row > 0) {
     rc = WriteMenuCell(personal_row, "ustframe",
-                       StartsWith(page, "ust") ? nullptr : " bgcolor=\"ffffff\"");
+                       NUStartsWith(page, "ust") ? nullptr : " bgcolor=\"ffffff\"");
   }
   if (rc == 0 && notice_row > 0) {
     rc = WriteMenuCell(notice_row, "infframe",
-                       StartsWith(page, "inf") ? nullptr : " bgcolor=\"ffffff\"");
+                       NUStartsWith(page, "inf") ? nullptr : " bgcolor=\"ffffff\"");
   }
-  if (rc == 0) rc = WriteSpacer(ImageBase());
+  if (rc == 0) rc = Written(WriteSpacer(ImageBase()));
   if (rc == 0) rc = Written(Output("</TR>\n</TABLE>\n"));
   return rc;
 }
@@ -162,7 +151,10 @@ int QVOWnHead::WriteMenuCell(int row, const char* page, const char* attribute) {
   if (switched_off[0] != '\0' && strcmp(switched_off, "0") != 0) return 0;
   std::string name;
   int rc = HtmlEscape(QVOWnRowText(module_list_.get(), row, "COL000000003"), {}, &name);
-  if (rc != 0) return kWnErrNoMemory;
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+    return kWnErrNoMemory;
+  }
   const char* program = QVOWnRowText(module_list_.get(), row, "COL000000004");
   const char* target =
       page != nullptr ? page : QVOWnRowText(module_list_.get(), row, "COL000000005");
@@ -171,7 +163,7 @@ int QVOWnHead::WriteMenuCell(int row, const char* page, const char* attribute) {
   const bool current = attribute == nullptr && current_module != nullptr &&
                        strcmp(current_module, QVOWnRowText(module_list_.get(), row, "ID")) == 0;
   const char* base = ImageBase();
-  const std::string scheme = std::to_string(100 + ColourScheme()).substr(1);
+  const std::string scheme = SchemeFolder();
   const char* left = current ? "top_menu_1.gif" : "top_menu_4.gif";
   const char* middle = current ? "top_menu_2.gif" : "top_menu_5.gif";
   const char* right = current ? "top_menu_3.gif" : "top_menu_6.gif";

@@ -6,6 +6,7 @@
 
 #include "nu/NUOutput.h"
 #include "nu/NUSjisCut.h"
+#include "nu/NUString.h"
 #include "qvoapp/QVOApp.h"
 #include "qvoappcgi/HtmlEscape.h"
 #include "qvoappcgi/QVOAppCgi.h"
@@ -18,13 +19,9 @@ constexpr size_t kMessageLimit = 1024;
 constexpr size_t kStoreNameLimit = 25;
 constexpr const char* kWarnTemplate = "qvomsgwarn.html";
 
-bool StartsWith(const char* text, const char* prefix) {
-  return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 bool IsMenuPage(const char* page) {
   for (const char* prefix : {"emlmenu", "telmenu", "cdbmenu", "csmmenu", "dmlmenu"}) {
-    if (StartsWith(page, prefix)) return true;
+    if (NUStartsWith(page, prefix)) return true;
   }
   return false;
 }
@@ -55,14 +52,6 @@ std::string FormatMessage(const char* text, const char* argument) {
   std::string kept;
   NUSjisCut(formatted.c_str(), kMessageLimit - 1, nullptr, &kept);
   return kept;
-}
-
-// The request's value of a parameter, or null.
-const char* RequestValue(const QVOAppCgi& app, const char* name) {
-  for (int i = 0; i < app.GetParamCount(); ++i) {
-    if (strcmp(app.GetParamName(i), name) == 0) return app.GetParamValue(i);
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -99,7 +88,10 @@ int QVOWnMessage::Run() {
 
 int QVOWnMessage::Open(DovNUTemplateToOutput* renderer) {
   QVOAppCgi* app = App();
-  if (app == nullptr) return kWnErrNoApplication;
+  if (app == nullptr) {
+    QVO_LOG_LINE("[%s:%d] status=[%d]", status_);
+    return kWnErrNoApplication;
+  }
   app->GetMessage(status_, &text_, &kind_);
   ChooseTemplate();
   if (IsMenuPage(PageName()) || IsConfirmation()) {
@@ -111,7 +103,10 @@ int QVOWnMessage::Open(DovNUTemplateToOutput* renderer) {
     int rc = additional.Append("[");
     if (rc == 0) rc = additional.Append(app->MessageColumnName().CStr());
     if (rc == 0) rc = additional.Append("]");
-    if (rc != 0) return kWnErrNoMemory;
+    if (rc != 0) {
+      QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+      return kWnErrNoMemory;
+    }
   }
   return 0;
 }
@@ -129,7 +124,7 @@ int QVOWnMessage::SetPageValues(DovNUTemplateToOutput* renderer) {
   if (kind == 'c') return StoreValue(renderer, "cancelhref", "javascript:history.back();", 0);
   if (IsConfirmation()) {
     std::string href = program + "?pg=" + PageName();
-    const char* store_name = RequestValue(*app, "tmpnm");
+    const char* store_name = app->GetParam("tmpnm");
     if (!QVOWnIsStoreName(store_name)) {
       QVO_LOG_LINE("[%s:%d] tmpnm=[%s]", store_name);
       return kWnErrBadName;
@@ -159,13 +154,13 @@ int QVOWnMessage::WriteHiddenCopies(DovNUTemplateToOutput* renderer) {
     std::string escaped_value;
     rc = HtmlEscape(name, {}, &escaped_name);
     if (rc == 0) rc = HtmlEscape(app->GetParamValue(i), {}, &escaped_value);
-    if (rc != 0) return kWnErrNoMemory;
-    rc = Output("<INPUT type=\"hidden\" name=\"%s\" value=\"%s\">\n", escaped_name.c_str(),
-                escaped_value.c_str());
     if (rc != 0) {
       QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
-      return kWnErrTemplate;
+      return kWnErrNoMemory;
     }
+    rc = Written(Output("<INPUT type=\"hidden\" name=\"%s\" value=\"%s\">\n", escaped_name.c_str(),
+                        escaped_value.c_str()));
+    if (rc != 0) return rc;
   }
   return 0;
 }
@@ -174,12 +169,7 @@ int QVOWnMessage::WriteDetail(DovNUTemplateToOutput* renderer) {
   int rc = OutputUpTo(renderer, "<!--dmsg_s", "<!--dmsg_e");
   if (rc != 0) return rc;
   const QVOSettings* settings = QVOSettings::Current();
-  rc = Output("%s", settings != nullptr ? settings->GetErrorDetail() : "");
-  if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
-    return kWnErrTemplate;
-  }
-  return 0;
+  return Written(Output("%s", settings != nullptr ? settings->GetErrorDetail() : ""));
 }
 
 bool QVOWnMessage::IsExcluded(const char* /*name*/) const { return false; }

@@ -41,7 +41,10 @@ int WriteOption(const QVOWnOptionList& list, const OptionColumns& columns, int r
   std::string escaped_text;
   rc = HtmlEscape(key, {}, &escaped_key);
   if (rc == 0) rc = HtmlEscape(text.c_str(), {}, &escaped_text);
-  if (rc != 0) return kWnErrNoMemory;
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+    return kWnErrNoMemory;
+  }
   return Output(selected ? "<OPTION value=\"%s\" selected>%s\n" : "<OPTION value=\"%s\">%s\n",
                 escaped_key.c_str(), escaped_text.c_str());
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "nu/NUOutput.h"
+#include "nu/NUString.h"
 
 namespace {
 
@@ -46,10 +47,6 @@ int SchemeIndex(int scheme) {
   return (known ? scheme : kDefaultScheme) - 1;
 }
 
-bool StartsWith(const char* text, const char* prefix) {
-  return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 }  // namespace
 
 const QVOWnSchemeColours& QVOWnColours(int scheme) { return kSchemes[SchemeIndex(scheme)]; }
@@ -57,7 +54,7 @@ const QVOWnSchemeColours& QVOWnColours(int scheme) { return kSchemes[SchemeIndex
 const char* QVOWnOverColour(int scheme) { return kOverColours[SchemeIndex(scheme)]; }
 
 int QVOWnSchemeNumber(const char* page_name, const char* module_colour) {
-  if (page_name != nullptr && StartsWith(page_name, "sys")) return 1;
+  if (page_name != nullptr && NUStartsWith(page_name, "sys")) return 1;
   if (module_colour == nullptr || module_colour[0] == '\0') return kDefaultScheme;
   int value = 0;
   for (const char* p = module_colour; *p != '\0'; ++p) {
@@ -71,7 +68,7 @@ int QVOWnSchemeNumber(const char* page_name, const char* module_colour) {
 const char* QVOWnModuleId(const char* page_name) {
   if (page_name == nullptr) return nullptr;
   for (const ModulePrefix& module : kModules) {
-    if (StartsWith(page_name, module.prefix)) return module.id;
+    if (NUStartsWith(page_name, module.prefix)) return module.id;
   }
   return nullptr;
 }
