@@ -17,6 +17,9 @@ struct CdDBSortKey {
   int kind;  // 1 texts ascending, -1 texts descending, 2 numbers ascending, -2 descending
 };
 
+// The prefix of every table name of the suite's database ("QUVO_TBL000000000011" ...).
+inline constexpr char kCdDBTablePrefix[] = "QUVO";
+
 // Table access: one object stands for one table or one query. It builds the SQL of SELECT,
 // SELECT COUNT(*), SELECT MAX, INSERT, UPDATE and DELETE, sends it through a connection, and
 // keeps the rows of the last SELECT as name-value lists: row 0 the column names, rows 1 to n

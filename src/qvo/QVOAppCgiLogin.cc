@@ -112,7 +112,7 @@ int QVOAppCgiLogin::Login() {
   const char* login_id = GetParam("loginid");
   const char* password = GetParam("password");
   if (IsEmpty(login_id) || IsEmpty(password)) return ShowLoginPage(kQVOdbErrArgument, login_id);
-  QVOdbUser user(kQVODatabasePrefix, GetConnection()->Dialect());
+  QVOdbUser user(kCdDBTablePrefix, GetConnection()->Dialect());
   int rc = user.Authenticate(GetConnection(), login_id, password);
   // Whatever the reason, a refused login reads the same, so that it does not tell which
   // login ids exist.

@@ -133,15 +133,14 @@ int QVOApp::CreateViewAccess(const char* view_id, std::unique_ptr<CdSysDBDynamic
   if (connection == nullptr) QVO_LOG_LINE("[%s:%d]");
   const CdDBDialect& dialect = DialectOf(connection);
   if (dynamic != nullptr) {
-    dynamic->reset(new (std::nothrow)
-                       CdSysDBDynamic(kQVODatabasePrefix, dialect, view_id, nullptr));
+    dynamic->reset(new (std::nothrow) CdSysDBDynamic(kCdDBTablePrefix, dialect, view_id, nullptr));
     if (*dynamic == nullptr) {
       QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
       return kQVOErrNoSettings;
     }
   }
   if (columns == nullptr) return 0;
-  columns->reset(new (std::nothrow) CdSysDBViewCol(kQVODatabasePrefix, dialect, view_id, user_id));
+  columns->reset(new (std::nothrow) CdSysDBViewCol(kCdDBTablePrefix, dialect, view_id, user_id));
   if (*columns == nullptr) {
     QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
     return kQVOErrNoSettings;
@@ -161,8 +160,7 @@ int QVOApp::CreateTableAccess(const char* table_id, std::unique_ptr<CdSysDBDynam
   if (connection == nullptr) QVO_LOG_LINE("[%s:%d]");
   const CdDBDialect& dialect = DialectOf(connection);
   if (dynamic != nullptr) {
-    dynamic->reset(new (std::nothrow)
-                       CdSysDBDynamic(kQVODatabasePrefix, dialect, nullptr, table_id));
+    dynamic->reset(new (std::nothrow) CdSysDBDynamic(kCdDBTablePrefix, dialect, nullptr, table_id));
     if (*dynamic == nullptr) {
       QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
       return kQVOErrNoSettings;
@@ -172,7 +170,7 @@ int QVOApp::CreateTableAccess(const char* table_id, std::unique_ptr<CdSysDBDynam
   int rc = CdDBCheckId(table_id);
   if (rc == kCdDBErrArgument) rc = kCdDBErrIdUnsafe;
   if (rc != 0) return rc;
-  columns->reset(new (std::nothrow) CdSysDBColumn(kQVODatabasePrefix, dialect));
+  columns->reset(new (std::nothrow) CdSysDBColumn(kCdDBTablePrefix, dialect));
   if (*columns == nullptr) {
     QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
     return kQVOErrNoSettings;
@@ -200,15 +198,15 @@ int QVOApp::CreateDynamicAccess(const char* table_id, std::unique_ptr<CdSysDBDyn
   CdDBConnection* connection = connection_.get();
   if (connection == nullptr) QVO_LOG_LINE("[%s:%d]");
   dynamic->reset(new (std::nothrow)
-                     CdSysDBDynamic(kQVODatabasePrefix, DialectOf(connection), nullptr, nullptr));
+                     CdSysDBDynamic(kCdDBTablePrefix, DialectOf(connection), nullptr, nullptr));
   if (*dynamic == nullptr) {
     QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
     return kQVOErrNoSettings;
   }
-  int rc = (*dynamic)->SetTable(kQVODatabasePrefix, table_id);
+  int rc = (*dynamic)->SetTable(kCdDBTablePrefix, table_id);
   if (rc == 0 && read_definition) {
     std::unique_ptr<CdSysDBTableDef> definition;
-    rc = CdSysDBTableDef::Load(connection, kQVODatabasePrefix, table_id, &definition);
+    rc = CdSysDBTableDef::Load(connection, kCdDBTablePrefix, table_id, &definition);
   }
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] iret=[%d] tid=[%s] db=[%d:%s]", rc, table_id,

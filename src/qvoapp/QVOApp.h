@@ -11,9 +11,6 @@
 
 class QVOioObjMsg;
 
-// The prefix of every table name of the database ("QUVO_TBL000000000011" ...).
-inline constexpr char kQVODatabasePrefix[] = "QUVO";
-
 // The application of one run: initialise, open, main, end, exit (Run), with the run's
 // database connection and message catalogue, the message fields that the screens fill when
 // they fail, and the dictionary factories that the screens use. Exactly one exists per run.

@@ -157,7 +157,7 @@ int QVOAppCgi::LoadUser(const NUString& user_id) {
   if (user_id.IsEmpty()) return kQVOErrNoUser;
   CdDBConnection* connection = GetConnection();
   if (connection == nullptr) return kQVOErrNoSettings;
-  QVOdbUser user(kQVODatabasePrefix, connection->Dialect());
+  QVOdbUser user(kCdDBTablePrefix, connection->Dialect());
   const int rc = user.SelectUser(connection, "ID", user_id.CStr());
   if (rc != 0) return rc;
   if (user.GetRowCount() == 0) return kQVOErrNoUser;
@@ -173,7 +173,7 @@ int QVOAppCgi::AutoLogin() {
   if (rc != 0) return rc;
   CdDBConnection* connection = GetConnection();
   if (connection == nullptr) return kQVOErrNoSettings;
-  QVOdbUser user(kQVODatabasePrefix, connection->Dialect());
+  QVOdbUser user(kCdDBTablePrefix, connection->Dialect());
   rc = user.SelectUser(connection, QVOdbUser::kLoginIdColumn, login_id.CStr());
   if (rc != 0) return rc;
   if (user.GetRowCount() == 0) return kQVOErrNoUser;

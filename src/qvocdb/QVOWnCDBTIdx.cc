@@ -100,7 +100,7 @@ int QVOWnCDBTIdx::OpenExpandedTable() {
     QVO_LOG_LINE("[%s:%d] tid=[%s] stopped", expanded);
     return kCdbErrTableStopped;
   }
-  CdSysDBView default_view(kQVODatabasePrefix, App()->GetConnection()->Dialect());
+  CdSysDBView default_view(kCdDBTablePrefix, App()->GetConnection()->Dialect());
   const std::string where = "TABLE_ID='" + expanded_id_ + "' and VIEW_KIND='4'";
   rc = default_view.LoadViews(App()->GetConnection(), where.c_str(), 0, 0, false);
   if (rc != 0) {
@@ -125,7 +125,7 @@ int QVOWnCDBTIdx::GetUserGroupList(const char* user_id, std::string* groups) {
                  user_id != nullptr ? user_id : "", groups != nullptr);
     return kWnErrArgument;
   }
-  CdSysDBGroupUser memberships(kQVODatabasePrefix, connection->Dialect());
+  CdSysDBGroupUser memberships(kCdDBTablePrefix, connection->Dialect());
   const int rc = memberships.SelectGroupsOf(connection, user_id);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] %d:%s", rc, connection->GetErrorCode(),
@@ -161,7 +161,7 @@ int QVOWnCDBTIdx::LoadTables() {
     if (rc != 0) return rc;
     const char* group_ids =
         !groups.empty() && groups[0] == ',' ? groups.c_str() + 1 : groups.c_str();
-    CdDBAcc access(kQVODatabasePrefix, connection->Dialect());
+    CdDBAcc access(kCdDBTablePrefix, connection->Dialect());
     NUNVList rights;
     std::string readable;
     rc = access.CollectAccess(connection, "QUVOTM_ACCU_DB", "QUVOTM_ACCG_DB", "QUVOTM_ACCA_DB",
@@ -174,7 +174,7 @@ int QVOWnCDBTIdx::LoadTables() {
     // A table without a readable entry is closed; with none readable nothing is listed.
     where += readable.empty() ? " AND 1=0" : " AND TABLE_ID IN(" + readable + ")";
   }
-  tables_.reset(new (std::nothrow) CdSysDBTable(kQVODatabasePrefix, connection->Dialect()));
+  tables_.reset(new (std::nothrow) CdSysDBTable(kCdDBTablePrefix, connection->Dialect()));
   if (tables_ == nullptr) {
     QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
     return kWnErrNoMemory;
@@ -206,7 +206,7 @@ int QVOWnCDBTIdx::LoadViews(const char* table_id) {
     return rc;
   }
   CdDBConnection* connection = App()->GetConnection();
-  views_.reset(new (std::nothrow) CdSysDBView(kQVODatabasePrefix, connection->Dialect()));
+  views_.reset(new (std::nothrow) CdSysDBView(kCdDBTablePrefix, connection->Dialect()));
   if (views_ == nullptr) {
     QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
     return kWnErrNoMemory;

@@ -73,7 +73,7 @@ int QVOWn::Open(DovNUTemplateToOutput* /*renderer*/) {
   const char* module_id = QVOWnModuleId(PageName());
   if (module_id == nullptr) return 0;
   std::unique_ptr<CdSysDBDynamic> record(new (std::nothrow) CdSysDBDynamic(
-      kQVODatabasePrefix, connection->Dialect(), nullptr, kModuleTable));
+      kCdDBTablePrefix, connection->Dialect(), nullptr, kModuleTable));
   if (record == nullptr) {
     QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
     return kWnErrNoMemory;

@@ -31,7 +31,6 @@
 
 namespace {
 
-const char kPrefix[] = "QUVO";
 constexpr int kAllRights = 31;  // see, add, modify, delete, export
 constexpr int kMaxExtraTables = 999;
 
@@ -423,7 +422,7 @@ int DemoBuilder::AddTable(const DemoTable& table) {
   int rc = ToDb(table.name, &name);
   if (rc != 0) return rc;
   std::string table_id;
-  rc = CdSysDBCreateUserTable(connection_, kPrefix, name.c_str(), fixed_names_, &table_id);
+  rc = CdSysDBCreateUserTable(connection_, kCdDBTablePrefix, name.c_str(), fixed_names_, &table_id);
   if (rc != 0) return DbFail(rc, "cannot create the table " + table.name);
   std::vector<MadeColumn> columns;
   rc = AddColumns(table, table_id, &columns);
@@ -435,7 +434,7 @@ int DemoBuilder::AddTable(const DemoTable& table) {
   }
   rc = SetAccess(table, table_id);
   if (rc != 0) return rc;
-  CdSysDBTable tables(kPrefix, connection_->Dialect());
+  CdSysDBTable tables(kCdDBTablePrefix, connection_->Dialect());
   rc = tables.Modify(connection_, table_id.c_str(), "1", nullptr, nullptr, nullptr, nullptr);
   if (rc != 0) return DbFail(rc, "cannot start the table " + table.name);
   return 0;
@@ -472,7 +471,8 @@ int DemoBuilder::AddColumns(const DemoTable& table, const std::string& table_id,
     new_columns[i].colview = column.colview;
   }
   std::vector<std::string> ids;
-  int rc = CdSysDBAddUserColumns(connection_, kPrefix, table_id.c_str(), new_columns, &ids);
+  int rc =
+      CdSysDBAddUserColumns(connection_, kCdDBTablePrefix, table_id.c_str(), new_columns, &ids);
   if (rc != 0) return DbFail(rc, "cannot add the columns of " + table.name);
   for (size_t i = 0; i < ids.size(); ++i) columns->push_back({&table.columns[i], ids[i]});
   return 0;
@@ -483,7 +483,7 @@ int DemoBuilder::AddRows(const DemoTable& table, const std::string& table_id,
   std::string now;
   int rc = CdSysDB::NowText(&now);
   if (rc != 0) return Fail(rc, "no local time");
-  CdSysDBDynamic rows(kPrefix, connection_->Dialect(), nullptr, table_id.c_str());
+  CdSysDBDynamic rows(kCdDBTablePrefix, connection_->Dialect(), nullptr, table_id.c_str());
   for (const DemoRow& row : table.rows) {
     auto registrant = users_.find(row.registrant == nullptr ? "" : row.registrant);
     if (registrant == users_.end() || row.values.size() != columns.size()) {
@@ -519,8 +519,8 @@ int DemoBuilder::AddView(const DemoTable& table, const DemoView& view, const std
   if (rc != 0) return rc;
   // The ready statement that the view entry screen stores for a saved view.
   std::string statement =
-      "SELECT * FROM " + CdColumnDataTable(kPrefix, table_id.c_str()) + " %s ORDER BY %s";
-  CdSysDBView views(kPrefix, connection_->Dialect());
+      "SELECT * FROM " + CdColumnDataTable(kCdDBTablePrefix, table_id.c_str()) + " %s ORDER BY %s";
+  CdSysDBView views(kCdDBTablePrefix, connection_->Dialect());
   std::string view_id;
   rc = views.AddView(connection_, table_id.c_str(), nullptr, kCdViewKindSearch, nullptr,
                      statement.c_str(), note.c_str(), &view_id);
@@ -535,7 +535,7 @@ int DemoBuilder::AddView(const DemoTable& table, const DemoView& view, const std
     if (made == nullptr) return Fail(kCtlErrArgument, std::string("no demo column ") + name);
     list.push_back({table_id, made->id, "1", ""});
   }
-  CdSysDBViewCol view_columns(kPrefix, connection_->Dialect(), view_id.c_str(), nullptr);
+  CdSysDBViewCol view_columns(kCdDBTablePrefix, connection_->Dialect(), view_id.c_str(), nullptr);
   rc = view_columns.SaveListColumns(connection_, list);
   if (rc != 0) return DbFail(rc, "cannot add the list columns of " + std::string(view.name));
   return 0;
@@ -567,7 +567,7 @@ int DemoBuilder::AddCondition(const DemoTable& table, const DemoCondition& condi
   rc = CdViewAppendCondition(connection_->Dialect(), name_a.c_str(), values[0].c_str(),
                              values[1].c_str(), type.c_str(), like, kCdViewMatchContains, &sql);
   if (rc != 0) return Fail(rc, "a condition of " + table.name + " is refused");
-  CdSysDBViewWhere conditions(kPrefix, connection_->Dialect());
+  CdSysDBViewWhere conditions(kCdDBTablePrefix, connection_->Dialect());
   for (int i = 0; i < 2; ++i) {
     if (bounds[i] == nullptr) continue;
     std::string id;
@@ -580,8 +580,8 @@ int DemoBuilder::AddCondition(const DemoTable& table, const DemoCondition& condi
 
 // A new table grants "see" to all users; the demo tables get their own rights instead.
 int DemoBuilder::SetAccess(const DemoTable& table, const std::string& table_id) {
-  CdDBAcc access(kPrefix, connection_->Dialect());
-  const std::string all_table = std::string(kPrefix) + "TM_ACCA_DB";
+  CdDBAcc access(kCdDBTablePrefix, connection_->Dialect());
+  const std::string all_table = std::string(kCdDBTablePrefix) + "TM_ACCA_DB";
   int rc = table.all_kind > 0 ? access.SetAccessKind(connection_, all_table.c_str(), table.all_kind,
                                                      kCdAccessAllUsers, table_id.c_str())
                               : access.RemoveAccess(connection_, all_table.c_str(),
@@ -592,7 +592,7 @@ int DemoBuilder::SetAccess(const DemoTable& table, const std::string& table_id) 
   if (group == group_ids_.end()) {
     return Fail(kCtlErrNoGroup, std::string("no demo group ") + table.group);
   }
-  const std::string group_table = std::string(kPrefix) + "TM_ACCG_DB";
+  const std::string group_table = std::string(kCdDBTablePrefix) + "TM_ACCG_DB";
   rc = access.AddAccess(connection_, group_table.c_str(), table.group_kind, group->second.c_str(),
                         table_id.c_str());
   if (rc != 0) return DbFail(rc, "cannot set the rights of a group on " + table.name);

@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kPrefix[] = "QUVO";
 const char kGroupNameColumn[] = "COL000000001";
 const char kUserNameColumn[] = "COL000000004";
 const char kLevelColumn[] = "COL000000003";
@@ -27,7 +26,7 @@ int Fail(int rc, std::string* error, const std::string& message) {
 // The id of the group named `name`; kCtlErrNoGroup when there is none.
 int FindGroup(CdDBConnection* connection, const std::string& name, std::string* group_id) {
   group_id->clear();
-  QVOdbGroup groups(kPrefix, connection->Dialect());
+  QVOdbGroup groups(kCdDBTablePrefix, connection->Dialect());
   int rc = groups.SelectByKey(connection, name.c_str(), kGroupNameColumn, true);
   if (rc != 0) return rc;
   if (groups.GetRowCount() < 1) return kCtlErrNoGroup;
@@ -84,7 +83,7 @@ int QVOAddUser(CdDBConnection* connection, const QVOUserSpec& spec, std::string*
     rc = FindGroup(connection, spec.group, &group_id);
     if (rc != 0) return Fail(rc, error, "no group " + spec.group);
   }
-  QVOdbUser user(kPrefix, connection->Dialect());
+  QVOdbUser user(kCdDBTablePrefix, connection->Dialect());
   rc = user.SetStrValue(QVOdbUser::kLoginIdColumn, spec.login.c_str());
   if (rc != 0) return Fail(rc, error, "login id not allowed: " + spec.login);
   rc = user.SelectUser(connection, QVOdbUser::kLoginIdColumn, spec.login.c_str());
@@ -105,7 +104,7 @@ int QVOAddUser(CdDBConnection* connection, const QVOUserSpec& spec, std::string*
   if (rc != 0) {
     return Fail(rc, error, std::string("cannot add the user: ") + connection->GetErrorMessage());
   }
-  CdSysDBGroupUser members(kPrefix, connection->Dialect());
+  CdSysDBGroupUser members(kCdDBTablePrefix, connection->Dialect());
   rc = members.AddMember(connection, id->c_str(), group_id.c_str());
   if (rc != 0) {
     id->clear();
@@ -123,7 +122,7 @@ int QVOAddGroup(CdDBConnection* connection, const std::string& name, std::string
   int rc = FindGroup(connection, name, &existing);
   if (rc == 0) return Fail(kCtlErrGroupExists, error, "group name in use: " + name);
   if (rc != kCtlErrNoGroup) return Fail(rc, error, "cannot read the groups");
-  QVOdbGroup groups(kPrefix, connection->Dialect());
+  QVOdbGroup groups(kCdDBTablePrefix, connection->Dialect());
   rc = groups.SetStrValue(kGroupNameColumn, name.c_str());
   if (rc != 0) return Fail(rc, error, "group name not allowed");
   rc = groups.AddRecord(connection, QVOdbGroup::kTableId, true, id, nullptr);
@@ -136,7 +135,7 @@ int QVOAddGroup(CdDBConnection* connection, const std::string& name, std::string
 int QVOCreateUserSession(CdDBConnection* connection, const std::string& login, std::string* cookie,
                          std::string* error) {
   cookie->clear();
-  QVOdbUser user(kPrefix, connection->Dialect());
+  QVOdbUser user(kCdDBTablePrefix, connection->Dialect());
   int rc = user.SelectUser(connection, QVOdbUser::kLoginIdColumn, login.c_str());
   if (rc != 0) return Fail(rc, error, "cannot read the users");
   if (user.GetRowCount() < 1) return Fail(kCtlErrNoUser, error, "no user " + login);

@@ -33,19 +33,19 @@ class QVOWnCDBTIdxTest : public testing::Test {
     std::unique_ptr<CdDBConnection> connection;
     ASSERT_EQ(install_->Connect(&connection), 0);
     for (const char* name : {"east", "west"}) {
-      QVOdbGroup groups(kQVODatabasePrefix, connection->Dialect());
+      QVOdbGroup groups(kCdDBTablePrefix, connection->Dialect());
       std::string id;
       ASSERT_EQ(groups.SetStrValue("COL000000001", name), 0);
       ASSERT_EQ(groups.AddRecord(connection.get(), QVOdbGroup::kTableId, true, &id, nullptr), 0);
       (name[0] == 'e' ? east_ : west_) = id;
     }
     // "double" joins west as its second member, so its memberships read east, west.
-    CdSysDBGroupUser members(kQVODatabasePrefix, connection->Dialect());
+    CdSysDBGroupUser members(kCdDBTablePrefix, connection->Dialect());
     ASSERT_EQ(members.AddMember(connection.get(), single_.c_str(), west_.c_str()), 0);
     ASSERT_EQ(members.AddMember(connection.get(), other.c_str(), west_.c_str()), 0);
     ASSERT_EQ(members.AddMember(connection.get(), double_.c_str(), east_.c_str()), 0);
     ASSERT_EQ(members.AddMember(connection.get(), double_.c_str(), west_.c_str()), 0);
-    CdSysDBTable tables(kQVODatabasePrefix, connection->Dialect());
+    CdSysDBTable tables(kCdDBTablePrefix, connection->Dialect());
     ASSERT_EQ(tables.Add(connection.get(), "1", "Orders", "", "01", &table_), 0);
     ASSERT_EQ(connection->Commit(), 0);
     connection.reset();

@@ -116,7 +116,7 @@ class QVOWnMessageScreenTest : public testing::Test {
     ASSERT_TRUE(install_->ok()) << install_->error();
     std::unique_ptr<CdDBConnection> connection;
     ASSERT_EQ(install_->Connect(&connection), 0);
-    CdSysDBDynamic modules(kQVODatabasePrefix, connection->Dialect(), nullptr, "000000000014");
+    CdSysDBDynamic modules(kCdDBTablePrefix, connection->Dialect(), nullptr, "000000000014");
     ASSERT_EQ(modules.SetStrValue("COL000000002", "5"), 0);
     ASSERT_EQ(modules.ModifyRecord(connection.get(), "ID", "000000000003"), 0);
     ASSERT_EQ(connection->Commit(), 0);
