@@ -1,14 +1,11 @@
 #include "qvoappcgi/OutputDownloadHeader.h"
 
-#include <iconv.h>
 #include <strings.h>
 
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <new>
 
+#include "nu/NUCp932.h"
 #include "nu/NUOutput.h"
 #include "nu/NUString.h"
 #include "qvoappcgi/BrowserTest.h"
@@ -76,34 +73,10 @@ std::string PercentEncodeBase(const std::string& name) {
   return out;
 }
 
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-
 // The UTF-8 name in Shift_JIS (CP932); a character without a Shift_JIS form becomes "?".
 std::string ToShiftJis(const std::string& name) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (reinterpret_cast<intptr_t>(cd) == -1) return name;
-  std::unique_ptr<void, IconvCloser> guard(cd);
   std::string out;
-  char buffer[256];
-  char* in = const_cast<char*>(name.data());
-  size_t in_left = name.size();
-  while (in_left > 0) {
-    char* to = buffer;
-    size_t to_left = sizeof buffer;
-    size_t result = iconv(cd, &in, &in_left, &to, &to_left);
-    out.append(buffer, static_cast<size_t>(to - buffer));
-    if (result == static_cast<size_t>(-1) && errno != E2BIG) {
-      // The name is valid UTF-8 (cleaned), so this is a character CP932 lacks.
-      out.push_back('?');
-      size_t skip = static_cast<size_t>(NUUtf8SequenceLength(static_cast<unsigned char>(*in)));
-      if (skip > in_left) skip = in_left;
-      in += skip;
-      in_left -= skip;
-    }
-  }
-  return out;
+  return NUUtf8ToCp932(name, "?", &out) ? out : name;
 }
 
 std::string Base64(const std::string& bytes) {

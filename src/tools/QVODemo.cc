@@ -1,9 +1,5 @@
 #include "tools/QVODemo.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +20,7 @@
 #include "cddb/CdSysDBViewCol.h"
 #include "cddb/CdSysDBViewWhere.h"
 #include "cddb/CdViewCondition.h"
+#include "nu/NUCp932.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOioObjApp.h"
 #include "tools/QVOCtlStatus.h"
@@ -194,41 +191,6 @@ DemoTable ExtraTable(int number) {
           0};
 }
 
-// UTF-8 to CP932 through iconv.
-class Cp932Converter {
- public:
-  Cp932Converter() : cd_(iconv_open("CP932", "UTF-8")) {}
-  ~Cp932Converter() {
-    if (IsOpen()) iconv_close(cd_);
-  }
-  Cp932Converter(const Cp932Converter&) = delete;
-  Cp932Converter& operator=(const Cp932Converter&) = delete;
-
-  bool IsOpen() const { return reinterpret_cast<intptr_t>(cd_) != -1; }
-
-  // *out is the CP932 form of utf8; false when there is none.
-  bool Convert(const std::string& utf8, std::string* out) {
-    out->clear();
-    if (!IsOpen()) return false;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string in = utf8;
-    char* in_ptr = in.data();
-    size_t in_left = in.size();
-    char buffer[256];
-    while (in_left > 0) {
-      char* out_ptr = buffer;
-      size_t out_left = sizeof(buffer);
-      size_t done = iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left);
-      out->append(buffer, sizeof(buffer) - out_left);
-      if (done == static_cast<size_t>(-1) && errno != E2BIG) return false;
-    }
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
 // Makes the installation's settings current, for its catalogue, and releases them at the end
 // when they were made here.
 class SettingsScope {
@@ -323,7 +285,6 @@ class DemoBuilder {
   CdDBConnection* connection_;
   const QVODemoSettings& settings_;
   std::string* error_;
-  Cp932Converter converter_;
   CdSysDBFixedColumnNames fixed_names_;
   struct tm today_ {};
   std::map<std::string, std::string> group_ids_;  // by UTF-8 name
@@ -340,7 +301,7 @@ int DemoBuilder::DbFail(int rc, const std::string& message) {
 }
 
 int DemoBuilder::ToDb(const std::string& utf8, std::string* out) {
-  if (!converter_.Convert(utf8, out)) return Fail(kCtlErrConvert, "no CP932 form of " + utf8);
+  if (!NUUtf8ToCp932(utf8, nullptr, out)) return Fail(kCtlErrConvert, "no CP932 form of " + utf8);
   return 0;
 }
 
@@ -361,7 +322,6 @@ const MadeColumn* DemoBuilder::FindColumn(const std::vector<MadeColumn>& columns
 }
 
 int DemoBuilder::Prepare() {
-  if (!converter_.IsOpen()) return Fail(kCtlErrConvert, "iconv has no UTF-8 to CP932");
   time_t now = time(nullptr);
   if (localtime_r(&now, &today_) == nullptr) return Fail(kCtlErrArgument, "no local time");
   QVOioObjApp* app = QVOioObjApp::Instance();
