@@ -22,7 +22,7 @@ struct CdDBConnectionSettings {
 enum class CdDBAccess {
   kRead,    // page run: reads only
   kWrite,   // command run: may write
-  kCreate,  // as kWrite, and an SQLite database file that does not exist is created
+  kCreate,  // as kWrite, and an SQLite database file that does not exist is created (0600)
 };
 
 // The run's one database connection. Every run works inside one transaction: Open begins it,

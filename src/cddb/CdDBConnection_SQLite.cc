@@ -1,5 +1,6 @@
 #include "cddb/CdDBConnection_SQLite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "cddb/CdDBFile.h"
 #include "cddb/CdDBSQLiteLike.h"
 #include "cddb/CdDBStatus.h"
+#include "nu/NUPrivateFile.h"
 
 namespace {
 
@@ -125,7 +127,12 @@ int CdDBConnection_SQLite::Begin() {
 
 int CdDBConnection_SQLite::OpenOnce(const std::string& path, CdDBAccess access) {
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-  if (access == CdDBAccess::kCreate) flags |= SQLITE_OPEN_CREATE;
+  if (access == CdDBAccess::kCreate) {
+    flags |= SQLITE_OPEN_CREATE;
+    // SQLite would make the file 0644; made 0600 here, its -wal and -shm files copy that
+    // mode. An empty file is an empty database; sqlite3_open_v2 reports any failure.
+    static_cast<void>(NUOpenPrivateFile(path, O_RDWR | O_CREAT));
+  }
   int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (code == SQLITE_OK && sqlite3_db_readonly(db_, "main") == 1) {
     // SQLite opens a file it may not write for reading only; the program needs to write.

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "nu/NUErrorLog.h"
+#include "nu/NUPrivateFile.h"
 #include "nu/NUStatus.h"
 #include "nu/NUUniqueFd.h"
 
@@ -232,7 +233,8 @@ int NUFileIO::ReplaceFile(NUioObj& object, const std::string& path) {
   }
 
   BackupFile backup(path + kBackupSuffix);
-  NUUniqueFd fd(open(backup.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  // The new file takes the backup's mode with the rename: 0600.
+  NUUniqueFd fd = NUOpenPrivateFile(backup.path(), O_WRONLY | O_CREAT | O_TRUNC);
   if (!fd.IsValid()) return kNUErrWrite;
   int rc = WriteAll(fd.Get(), content);
   if (rc != kNUOk) return rc;

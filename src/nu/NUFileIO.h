@@ -43,9 +43,10 @@ class NUFileIO {
   [[nodiscard]] virtual int Read(NUioObj& object, bool tolerate_busy, bool keep_lock,
                                  bool keep_hash);
   // Writes every pair of `object` in order, replacing the file; a missing directory is
-  // created (mode 0700). -11 the path is a directory, -17 lock busy or denied, -15 other
-  // lock failure, -18 create_new and the file exists (lock released), -12 write failure or
-  // a name holding a line feed, -13 rename failure. The lock is released unless keep_lock.
+  // created (mode 0700), the file comes out 0600 whatever the umask. -11 the path is a directory,
+  // -17 lock busy or denied, -15 other lock failure, -18 create_new and the file exists (lock
+  // released), -12 write failure or a name holding a line feed, -13 rename failure. The lock is
+  // released unless keep_lock.
   [[nodiscard]] virtual int Write(NUioObj& object, bool keep_lock, bool create_new);
   // Takes and keeps the lock of the object's file (directory created when missing).
   // -17 busy or denied, -15 other failure.

@@ -11,20 +11,20 @@
 #include <utility>
 
 #include "nu/NUErrorLog.h"
+#include "nu/NUPrivateFile.h"
 #include "nu/NUStatus.h"
 
 namespace {
 
 constexpr char kLockSuffix[] = ".lk";
-// Directories made for record files hold per-user data: nobody else needs to enter them.
-constexpr mode_t kDirectoryMode = 0700;
 
-// Creates `directory` and its missing parents. 0, or the errno of the failing mkdir.
+// Creates `directory` and its missing parents (mode 0700: they hold per-user data). 0, or the
+// errno of the failing mkdir.
 int MakeDirectories(const std::string& directory) {
   for (size_t end = 1; end <= directory.size(); ++end) {
     if (end < directory.size() && directory[end] != '/') continue;
-    std::string part = directory.substr(0, end);
-    if (mkdir(part.c_str(), kDirectoryMode) != 0 && errno != EEXIST) return errno;
+    int error = NUMakePrivateDirectory(directory.substr(0, end));
+    if (error != 0) return error;
   }
   return 0;
 }
@@ -55,7 +55,7 @@ int NUFileLock::Acquire(const std::string& path, int attempts, int interval_ms, 
   bool made_directory = false;
   int tries = 0;
   for (;;) {
-    NUUniqueFd fd(open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    NUUniqueFd fd = NUOpenPrivateFile(lock_path, O_RDWR | O_CREAT);
     if (!fd.IsValid()) {
       int error = errno;
       if (error == ENOENT && !made_directory) {

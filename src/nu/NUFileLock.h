@@ -5,7 +5,8 @@
 
 #include "nu/NUUniqueFd.h"
 
-// The lock of a record file: an exclusive flock() on the companion file path + ".lk".
+// The lock of a record file: an exclusive flock() on the companion file path + ".lk"
+// (created with mode 0600).
 // The kernel drops the lock when the holder's descriptor closes, so a process that dies
 // never leaves a stale lock behind; the lock file itself may stay on disk.
 // flock() locks belong to an open file description: two NUFileLock objects exclude each

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "CdDBTestSupport.h"
+#include "FileMode.h"
 #include "TempDir.h"
 #include "cddb/CdDB.h"
 #include "cddb/CdDBStatus.h"
@@ -505,6 +506,24 @@ TEST(CdDBOpenTest, SQLiteFilesThatCannotServeAWriteRunFailToOpen) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(values[0], kCdDBErrOpen);
   EXPECT_EQ(values[1] & 0xff, 8);  // SQLITE_READONLY
+}
+
+// The database holds every user's data: neither a loose umask nor SQLite's own default
+// (0644) may open it, its write-ahead log or its shared-memory index to other users.
+TEST(CdDBOpenTest, ANewSQLiteDatabaseAndItsCompanionsArePrivate) {
+  qvotest::TempDir dir;
+  qvotest::ScopedUmask loose(0);
+  std::string path = dir.File("private.db");
+  std::unique_ptr<CdDBConnection> connection;
+  ASSERT_EQ(CdDBCreateConnection("sqlite", CdDBConnectionSettings{}, &connection), 0);
+  ASSERT_EQ(connection->Open("", "", "", path.c_str(), 0, CdDBAccess::kCreate), 0);
+  ASSERT_EQ(connection->Execute("create table T (A int)", nullptr, nullptr, nullptr, 0), 0);
+  ASSERT_EQ(connection->Execute("insert into T values (1)", nullptr, nullptr, nullptr, 0), 0);
+  ASSERT_EQ(connection->Commit(), 0);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    EXPECT_EQ(qvotest::FileMode(path + suffix), 0600) << path << suffix;
+  }
+  ASSERT_EQ(connection->Close(), 0);
 }
 
 TEST(CdDBOpenTest, ASQLiteDatabaseBusyBeyondTheWaitIsRetriedThenReported) {

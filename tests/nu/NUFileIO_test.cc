@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "FileMode.h"
 #include "TempDir.h"
 #include "nu/NUErrorLog.h"
 #include "nu/NUStatus.h"
@@ -284,6 +285,40 @@ TEST_F(NUFileIOTest, WriteStatuses) {
   PathRecord under_file(dir_.File("plain/file"));
   EXPECT_EQ(io.Write(under_file, false, false), kNUErrLockWrite);
   EXPECT_EQ(io.Lock(under_file), kNUErrLockWrite);
+}
+
+// Record files hold users' data: the file, its lock file and the directories made for them
+// are the owner's alone, under a umask that would open them to others or close them to the
+// owner.
+TEST_F(NUFileIOTest, FilesAndDirectoriesArePrivateWhateverTheUmask) {
+  using qvotest::FileMode;
+  for (mode_t mask : {0000, 0022, 0277}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    qvotest::ScopedUmask scoped(mask);
+    std::string made = dir_.File("made" + std::to_string(mask));
+    PathRecord record(made + "/sub/file");
+    ASSERT_EQ(record.SetLine("a", "1"), kNUOk);
+    NUFileIO io;
+    ASSERT_EQ(io.Write(record, false, false), kNUOk);
+    EXPECT_EQ(FileMode(made), 0700);
+    EXPECT_EQ(FileMode(made + "/sub"), 0700);
+    EXPECT_EQ(FileMode(made + "/sub/file"), 0600);
+    EXPECT_EQ(FileMode(made + "/sub/file.lk"), 0600);
+  }
+
+  // A file and lock file left open to others (an older version) are closed at the next write.
+  qvotest::ScopedUmask loose(0);
+  std::string old = dir_.File("old");
+  qvotest::WriteFile(old, "a=1\n");
+  qvotest::WriteFile(old + ".lk", "");
+  ASSERT_EQ(chmod(old.c_str(), 0666), 0);
+  ASSERT_EQ(chmod((old + ".lk").c_str(), 0666), 0);
+  PathRecord record(old);
+  NUFileIO io;
+  ASSERT_EQ(io.Read(record, false, true, false), kNUOk);
+  ASSERT_EQ(io.Write(record, false, false), kNUOk);
+  EXPECT_EQ(FileMode(old), 0600);
+  EXPECT_EQ(FileMode(old + ".lk"), 0600);
 }
 
 TEST_F(NUFileIOTest, DeleteStatusesAndLockFile) {
