@@ -10,5 +10,8 @@ constexpr int kCtlErrNoUser = -30005;          // no user has that login id
 constexpr int kCtlErrArgument = -30006;        // an argument is empty or not allowed
 constexpr int kCtlErrNoText = -30007;          // the catalogue lacks a text the command needs
 constexpr int kCtlErrConvert = -30008;         // a text has no form in the database's code page
+constexpr int kCtlErrNoSecret = -30009;        // no password given, and no terminal to ask it
+constexpr int kCtlErrSecretFile = -30010;      // the password file cannot be read
+constexpr int kCtlErrSecretMismatch = -30011;  // the two typings of a new password differ
 
 #endif  // QVO_TOOLS_QVOCTLSTATUS_H_

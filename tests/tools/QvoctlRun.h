@@ -13,9 +13,11 @@ struct CommandResult {
   std::string output;  // standard output and standard error together
 };
 
-// Runs the built qvoctl with the arguments (no quoting: test paths hold no blanks).
+// Runs the built qvoctl with the arguments (no quoting: test paths hold no blanks). Its
+// standard input is /dev/null, never the terminal of the test run, unless args redirect it
+// ("<FILE").
 inline CommandResult RunQvoctl(const std::string& args) {
-  std::string command = std::string(QVOCTL_PATH) + " " + args + " 2>&1";
+  std::string command = std::string(QVOCTL_PATH) + " </dev/null " + args + " 2>&1";
   CommandResult result{-1, ""};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;

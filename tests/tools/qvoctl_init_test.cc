@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "FileMode.h"
 #include "QvoctlRun.h"
 #include "TempDir.h"
 #include "cddb/CdDBConnection.h"
@@ -57,6 +58,7 @@ TEST(QvoctlInitTest, CreatesASqliteInstallationAndRefusesASecond) {
   EXPECT_TRUE(fs::exists(home + "/qvolocal.jp/message"));
   std::string app = qvotest::ReadFile(home + "/qvodata/app");
   EXPECT_NE(app.find("dbdriver=sqlite\n"), std::string::npos) << app;
+  EXPECT_NE(app.find("\nuploadmaxsize=104857600\n"), std::string::npos) << app;
 
   CdDBConnectionSettings settings;
   settings.data_dir = home + "/qvodata/";
@@ -70,6 +72,30 @@ TEST(QvoctlInitTest, CreatesASqliteInstallationAndRefusesASecond) {
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_NE(second.output.find("exists already"), std::string::npos) << second.output;
   EXPECT_TRUE(fs::exists(home + "/qvodata/qvocdb.sqlite"));
+}
+
+// Under a umask that would open them to everyone, the data directory, the configuration, the
+// database with its companions, sessions and record files stay the owner's.
+TEST(QvoctlInitTest, DataFilesArePrivateWhateverTheUmask) {
+  qvotest::TempDir dir;
+  qvotest::ScopedUmask loose(0);
+  std::string home = dir.File("home");
+  ASSERT_EQ(RunQvoctl("init " + home + " --admin admin:secret1").exit_code, 0);
+  ASSERT_EQ(RunQvoctl("session " + home + " --login admin").exit_code, 0);
+  std::string data = home + "/qvodata";
+  EXPECT_EQ(qvotest::FileMode(data), 0700);
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(data)) {
+    std::string path = entry.path().string();
+    if (entry.is_directory()) {
+      EXPECT_EQ(qvotest::FileMode(path), 0700) << path;
+    } else {
+      ++files;
+      EXPECT_EQ(qvotest::FileMode(path), 0600) << path;
+    }
+  }
+  EXPECT_TRUE(fs::exists(data + "/qvocdb.sqlite-wal"));
+  EXPECT_GE(files, 4);  // app, the database with its -wal file, a session
 }
 
 TEST(QvoctlInitTest, RefusesBadArguments) {
@@ -150,6 +176,47 @@ TEST(QvoctlInitTest, CreatesAPostgresqlInstallationAndRefusesAFilledDatabase) {
   EXPECT_EQ(second.exit_code, 1) << second.output;
   EXPECT_FALSE(fs::exists(dir.File("b")));
   EXPECT_EQ(system((psql + "'DROP DATABASE " + database + "'").c_str()), 0);
+}
+
+// Without a password the connection offers none (the test server trusts every local
+// connection); a password file gives the password to the configuration.
+TEST(QvoctlInitTest, APostgresqlPasswordComesFromAFileOrIsNone) {
+  if (Env("QVO_TEST_PG_SOCKET").empty()) {
+    GTEST_SKIP() << "no PostgreSQL server: run the tests under scripts/with-postgres.sh";
+  }
+  std::string psql = "psql -q -h " + Env("QVO_TEST_PG_SOCKET") + " -p " + Env("QVO_TEST_PG_PORT") +
+                     " -U postgres -d postgres -c ";
+  qvotest::TempDir dir;
+  std::string password_file = dir.File("dbpwd");
+  qvotest::WriteFile(password_file, Env("QVO_TEST_PG_PASSWORD") + "\n");
+  struct Case {
+    std::string source;
+    std::string app_line;
+  };
+  const Case cases[] = {
+      {"", "dbpwd=\n"},
+      {"--dbpwd-file " + password_file, "dbpwd=" + Env("QVO_TEST_PG_PASSWORD") + "\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string database = "qvopwd" + std::to_string(getpid()) + "_" + std::to_string(n++);
+    ASSERT_EQ(
+        system((psql + "'CREATE DATABASE " + database + " OWNER " + Env("QVO_TEST_PG_USER") + "'")
+                   .c_str()),
+        0);
+    std::string home = dir.File(database);
+    CommandResult init =
+        RunQvoctl("init " + home + " --driver postgresql --dbs " + Env("QVO_TEST_PG_HOST") + ":" +
+                  Env("QVO_TEST_PG_PORT") + " --dbname " + database + " --dbuser " +
+                  Env("QVO_TEST_PG_USER") + " " + c.source);
+    EXPECT_EQ(init.exit_code, 0) << c.source << ": " << init.output;
+    std::string app = qvotest::ReadFile(home + "/qvodata/app");
+    EXPECT_NE(app.find("\n" + c.app_line), std::string::npos) << c.source << ": " << app;
+    // The programs connect with what the configuration says.
+    CommandResult group = RunQvoctl("group add " + home + " --name Sales");
+    EXPECT_EQ(group.exit_code, 0) << c.source << ": " << group.output;
+    EXPECT_EQ(system((psql + "'DROP DATABASE " + database + "'").c_str()), 0);
+  }
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(QvoctlUsersTest, UserAndGroupCommandsInOrder) {
       {"user add" + h + " --login dave --password pw --name Dave --group Nowhere", 1, "no group"},
       {"user add" + h + " --login dave --password pw --name Dave --level 3", 1, "level"},
       {"user add" + h + " --login a/b --password pw --name x", 1, "login id not allowed"},
-      {"user add" + h + " --login dave --name Dave", 2, "usage"},
+      {"user add" + h + " --login dave --name Dave", 1, "no password of the user dave given"},
       {"user add" + h + " --login dave --password pw --name Dave --colour red", 2, "--colour"},
       {"user add " + dir_.File("none") + " --login e --password pw --name E", 1, "no installation"},
       {"user remove" + h + " --login bob", 2, "unknown command"},
@@ -120,7 +120,8 @@ TEST(QvoctlInitAdminTest, RefusesAMalformedAdministrator) {
     std::string admin;
     int exit_code;
   };
-  const Case cases[] = {{"nocolon", 2}, {":pw", 2}, {"admin:", 2}, {"a/b:pw", 1}};
+  // "nocolon" asks for the password, which nothing gives without a terminal.
+  const Case cases[] = {{"nocolon", 1}, {":pw", 2}, {"admin:", 2}, {"a/b:pw", 1}};
   for (const Case& c : cases) {
     CommandResult result = RunQvoctl("init " + dir.File("home") + " --admin " + c.admin);
     EXPECT_EQ(result.exit_code, c.exit_code) << c.admin << ": " << result.output;

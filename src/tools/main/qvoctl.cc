@@ -11,6 +11,7 @@
 #include "cddb/CdDBConnection.h"
 #include "qvobase/QVOioObjApp.h"
 #include "tools/QVOCtlOptions.h"
+#include "tools/QVOCtlSecret.h"
 #include "tools/QVOInstaller.h"
 #include "tools/QVOServe.h"
 #include "tools/QVOUserAdmin.h"
@@ -19,13 +20,22 @@ namespace {
 
 const char kUsage[] =
     "usage: qvoctl init DIR [--driver sqlite|postgresql] [--dbs HOST[:PORT]] [--dbname NAME]\n"
-    "                       [--dbuser USER] [--dbpwd PASSWORD] [--source INSTALL_DATA_DIR]\n"
-    "                       [--admin LOGIN:PASSWORD [--demo [--demo-tables N]]]\n"
-    "       qvoctl user add DIR --login LOGIN --password PASSWORD --name NAME [--level 0|1|2]\n"
-    "                           [--group GROUP_NAME]\n"
+    "                       [--dbuser USER] [--dbpwd PASSWORD | --dbpwd-file FILE]\n"
+    "                       [--source INSTALL_DATA_DIR]\n"
+    "                       [--admin LOGIN[:PASSWORD] [--password-file FILE]\n"
+    "                        [--demo [--demo-tables N]]]\n"
+    "       qvoctl user add DIR --login LOGIN [--password PASSWORD | --password-file FILE]\n"
+    "                           --name NAME [--level 0|1|2] [--group GROUP_NAME]\n"
     "       qvoctl group add DIR --name NAME\n"
     "       qvoctl session DIR --login LOGIN\n"
-    "       qvoctl serve DIR [--port 8080] [--listen 127.0.0.1]\n";
+    "       qvoctl serve DIR [--port 8080] [--listen 127.0.0.1]\n"
+    "       qvoctl help\n"
+    "\n"
+    "Passwords given as flags (--password, --admin LOGIN:PASSWORD, --dbpwd) are visible to\n"
+    "other users of this machine (ps, /proc). Give them in a file instead, --password-file or\n"
+    "--dbpwd-file (its first line; \"-\" reads standard input), or leave them out and type\n"
+    "them at the prompt, without echo, when standard input is a terminal. A PostgreSQL\n"
+    "installation made without a database password connects without one.\n";
 
 // The directory of the running program, where the other programs of the build lie.
 std::string ProgramDir() {
@@ -39,6 +49,15 @@ std::string ProgramDir() {
 int Usage(const std::string& error) {
   fprintf(stderr, "%s%s%s", error.c_str(), error.empty() ? "" : "\n", kUsage);
   return 2;
+}
+
+// Reads a password that no flag gave (QVOCtlSecret.h); false, after saying why on standard
+// error, when none can be had.
+bool ReadPassword(const char* command, const QVOSecretRequest& request, std::string* password) {
+  std::string error;
+  if (QVOReadSecret(request, password, &error) == 0) return true;
+  fprintf(stderr, "qvoctl %s: %s\n", command, error.c_str());
+  return false;
 }
 
 // Opens the installation of the command, runs `work` in its transaction and commits.
@@ -62,14 +81,24 @@ int InInstallation(const char* command, const std::string& home, Work work) {
 int UserAdd(const std::vector<std::string>& args) {
   QVOCtlOptions options;
   std::string error;
-  if (!options.Parse(args, {"login", "password", "name", "level", "group"}, {}, &error) ||
-      options.Positional().size() != 1 || !options.Has("login") || !options.Has("password") ||
-      !options.Has("name")) {
+  if (!options.Parse(args, {"login", "password", "password-file", "name", "level", "group"}, {},
+                     &error) ||
+      options.Positional().size() != 1 || !options.Has("login") || !options.Has("name")) {
     return Usage(error);
+  }
+  if (options.Has("password") && options.Has("password-file")) {
+    return Usage("give --password or --password-file, not both");
   }
   QVOUserSpec spec;
   spec.login = options.Get("login", "");
   spec.password = options.Get("password", "");
+  if (!options.Has("password") &&
+      !ReadPassword("user add",
+                    {"password of the user " + spec.login, "--password-file",
+                     options.Get("password-file", ""), true, true},
+                    &spec.password)) {
+    return 1;
+  }
   spec.name = options.Get("name", "");
   spec.level = options.Get("level", "0");
   spec.group = options.Get("group", "");
@@ -122,11 +151,21 @@ int Session(const std::vector<std::string>& args) {
 int Init(const std::vector<std::string>& args) {
   QVOCtlOptions options;
   std::string error;
-  if (!options.Parse(
-          args, {"driver", "dbs", "dbname", "dbuser", "dbpwd", "source", "admin", "demo-tables"},
-          {"demo"}, &error) ||
+  if (!options.Parse(args,
+                     {"driver", "dbs", "dbname", "dbuser", "dbpwd", "dbpwd-file", "source", "admin",
+                      "password-file", "demo-tables"},
+                     {"demo"}, &error) ||
       options.Positional().size() != 1) {
     return Usage(error);
+  }
+  if (options.Has("dbpwd") && options.Has("dbpwd-file")) {
+    return Usage("give --dbpwd or --dbpwd-file, not both");
+  }
+  if (options.Has("password-file") && !options.Has("admin")) {
+    return Usage("--password-file needs --admin LOGIN");
+  }
+  if (options.Get("password-file", "") == "-" && options.Get("dbpwd-file", "") == "-") {
+    return Usage("only one password can come from standard input");
   }
   // The demo users log in with the administrator's password.
   if (options.Has("demo") && !options.Has("admin")) {
@@ -143,16 +182,33 @@ int Init(const std::vector<std::string>& args) {
   settings.database = options.Get("dbname", sqlite ? "qvocdb.sqlite" : "qvocdb");
   settings.server = options.Get("dbs", sqlite ? "" : "localhost");
   settings.user = options.Get("dbuser", sqlite ? "" : "quvo");
-  // The suite's customary database password, unless the administrator gives one.
-  settings.password = options.Get("dbpwd", sqlite ? "" : "xwpk");
   if (options.Has("admin")) {
     std::string admin = options.Get("admin", "");
     size_t colon = admin.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == admin.size()) {
-      return Usage("--admin needs LOGIN:PASSWORD");
+    if (colon == 0 || admin.empty() || (colon != std::string::npos && colon + 1 == admin.size())) {
+      return Usage("--admin needs LOGIN or LOGIN:PASSWORD");
+    }
+    if (colon != std::string::npos && options.Has("password-file")) {
+      return Usage("give the administrator's password in --admin or --password-file, not both");
     }
     settings.admin_login = admin.substr(0, colon);
-    settings.admin_password = admin.substr(colon + 1);
+    if (colon != std::string::npos) settings.admin_password = admin.substr(colon + 1);
+  }
+  // Without a password the database is reached without one (peer or trust authentication).
+  settings.password = options.Get("dbpwd", "");
+  if (!sqlite && !options.Has("dbpwd") &&
+      !ReadPassword("init",
+                    {"password of the database user " + settings.user, "--dbpwd-file",
+                     options.Get("dbpwd-file", ""), false, false},
+                    &settings.password)) {
+    return 1;
+  }
+  if (!settings.admin_login.empty() && settings.admin_password.empty() &&
+      !ReadPassword("init",
+                    {"password of the administrator " + settings.admin_login, "--password-file",
+                     options.Get("password-file", ""), true, true},
+                    &settings.admin_password)) {
+    return 1;
   }
   settings.demo = options.Has("demo");
   std::string tables = options.Get("demo-tables", "0");
@@ -208,6 +264,10 @@ int main(int argc, char** argv) {
   }
   std::string command = args.front();
   args.erase(args.begin());
+  if (command == "help" || command == "--help" || command == "-h") {
+    fputs(kUsage, stdout);
+    return 0;
+  }
   if (command == "init") return Init(args);
   if (command == "serve") return Serve(args);
   if (command == "session") return Session(args);
