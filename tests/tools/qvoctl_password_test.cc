@@ -6,13 +6,12 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "QvoctlInstallation.h"
 #include "QvoctlRun.h"
 #include "TempDir.h"
-#include "cddb/CdDBConnection.h"
 #include "qvodb/QVOdbUser.h"
 
 namespace {
@@ -22,27 +21,9 @@ namespace fs = std::filesystem;
 using qvotest::CommandResult;
 using qvotest::RunQvoctl;
 
-// The stored password hash of a login id in the SQLite installation `home`, or "(none)".
-std::string StoredHash(const std::string& home, const std::string& login) {
-  CdDBConnectionSettings settings;
-  settings.data_dir = home + "/qvodata/";
-  std::unique_ptr<CdDBConnection> connection;
-  if (CdDBCreateConnection("sqlite", settings, &connection) != 0) return "(none)";
-  if (connection->Open("", "", "", "qvocdb.sqlite", 0, CdDBAccess::kRead) != 0) return "(none)";
-  std::string sql =
-      "select COL000000007 from QUVO_TBL000000000011 where COL000000006='" + login + "'";
-  if (connection->Execute(sql.c_str(), nullptr, nullptr, nullptr, 0) != 0) return "(none)";
-  const char* value = nullptr;
-  size_t length = 0;
-  if (connection->IsEOF() || connection->GetFieldValue(&value, &length, 0) != 0 ||
-      value == nullptr) {
-    return "(none)";
-  }
-  return std::string(value, length);
-}
-
 bool HasPassword(const std::string& home, const std::string& login, const std::string& password) {
-  return QVOdbUser::VerifyPassword(password.c_str(), StoredHash(home, login).c_str()) == 0;
+  std::string hash = qvotest::UserColumn(home, login, "COL000000007");
+  return QVOdbUser::VerifyPassword(password.c_str(), hash.c_str()) == 0;
 }
 
 struct TerminalRun {
@@ -93,21 +74,11 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args,
   return run;
 }
 
-// A new SQLite installation with the administrator "admin" (password "secret1").
-class QvoctlPasswordTest : public ::testing::Test {
+class QvoctlPasswordTest : public qvotest::QvoctlInstallationTest {
  protected:
-  void SetUp() override {
-    home_ = dir_.File("home");
-    CommandResult init = RunQvoctl("init " + home_ + " --admin admin:secret1");
-    ASSERT_EQ(init.exit_code, 0) << init.output;
-  }
-
   std::string UserAdd(const std::string& login) {
     return "user add " + home_ + " --login " + login + " --name " + login + " ";
   }
-
-  qvotest::TempDir dir_;
-  std::string home_;
 };
 
 TEST_F(QvoctlPasswordTest, PasswordFromTheFlagAFileOrStandardInput) {
@@ -174,7 +145,7 @@ TEST_F(QvoctlPasswordTest, AMissingOrUnreadablePasswordIsRefused) {
     EXPECT_EQ(result.exit_code, c.exit_code) << c.args << ": " << result.output;
     EXPECT_NE(result.output.find(c.output), std::string::npos) << c.args << ": " << result.output;
   }
-  EXPECT_EQ(StoredHash(home_, "bob"), "(none)");
+  EXPECT_EQ(UserColumn("bob", "ID"), "(none)");
   EXPECT_FALSE(fs::exists(other));
 }
 
@@ -191,7 +162,7 @@ TEST_F(QvoctlPasswordTest, TheTerminalIsAskedTwiceWithoutEcho) {
                       {"one", "another"});
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_NE(run.output.find("differ"), std::string::npos) << run.output;
-  EXPECT_EQ(StoredHash(home_, "dave"), "(none)");
+  EXPECT_EQ(UserColumn("dave", "ID"), "(none)");
 }
 
 TEST(QvoctlHelpTest, HelpNamesThePasswordSourcesAndWarnsAboutFlags) {

@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "QvoctlInstallation.h"
 #include "QvoctlRun.h"
 #include "TempDir.h"
-#include "cddb/CdDBConnection.h"
 #include "tools/QVOServe.h"
 
 namespace {
@@ -17,38 +16,7 @@ namespace fs = std::filesystem;
 using qvotest::CommandResult;
 using qvotest::RunQvoctl;
 
-// A new SQLite installation with the administrator "Admin" (password "secret1").
-class QvoctlUsersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    home_ = dir_.File("home");
-    CommandResult init = RunQvoctl("init " + home_ + " --admin Admin:secret1");
-    ASSERT_EQ(init.exit_code, 0) << init.output;
-  }
-
-  // The first column of the first row, or "(none)" / "error".
-  std::string Query(const std::string& sql) {
-    CdDBConnectionSettings settings;
-    settings.data_dir = home_ + "/qvodata/";
-    std::unique_ptr<CdDBConnection> connection;
-    if (CdDBCreateConnection("sqlite", settings, &connection) != 0) return "error";
-    if (connection->Open("", "", "", "qvocdb.sqlite", 0, CdDBAccess::kRead) != 0) return "error";
-    if (connection->Execute(sql.c_str(), nullptr, nullptr, nullptr, 0) != 0) return "error";
-    if (connection->IsEOF()) return "(none)";
-    const char* value = nullptr;
-    size_t length = 0;
-    if (connection->GetFieldValue(&value, &length, 0) != 0 || value == nullptr) return "(null)";
-    return std::string(value, length);
-  }
-
-  std::string UserColumn(const std::string& login, const std::string& column) {
-    return Query("select " + column + " from QUVO_TBL000000000011 where COL000000006='" + login +
-                 "'");
-  }
-
-  qvotest::TempDir dir_;
-  std::string home_;
-};
+using QvoctlUsersTest = qvotest::QvoctlInstallationTest;
 
 TEST_F(QvoctlUsersTest, InitAddsTheAdministratorWithAHashedPassword) {
   EXPECT_EQ(UserColumn("admin", "COL000000003"), "2");  // login id stored in lower case
