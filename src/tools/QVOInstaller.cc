@@ -1,13 +1,16 @@
 #include "tools/QVOInstaller.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
 
 #include "cddb/CdDBConnection.h"
+#include "nu/NUPrivateFile.h"
 #include "tools/QVODemo.h"
 #include "tools/QVOUserAdmin.h"
 
@@ -44,6 +47,10 @@ bool CopyInstallationFiles(const QVOInstallSettings& settings, std::string* erro
 bool WriteConfiguration(const QVOInstallSettings& settings, const fs::path& data_dir,
                         std::string* error) {
   fs::path path = data_dir / "app";
+  // Made 0600 before the password goes in; the stream below only truncates and fills it.
+  if (!NUOpenPrivateFile(path.string(), O_WRONLY | O_CREAT).IsValid()) {
+    return Fail(error, "cannot create " + path.string() + ": " + strerror(errno));
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << "# Settings of this installation: one name=value per line.\n"
       << "dbdriver=" << settings.driver << "\n"
@@ -55,7 +62,6 @@ bool WriteConfiguration(const QVOInstallSettings& settings, const fs::path& data
   }
   out.close();
   if (!out) return Fail(error, "cannot write " + path.string());
-  if (chmod(path.c_str(), 0600) != 0) return Fail(error, "cannot protect " + path.string());
   return true;
 }
 
