@@ -6,14 +6,21 @@ FUZZ_SECONDS ?= 60
 # The database tests run against SQLite and against a throwaway PostgreSQL server.
 WITH_PG = scripts/with-postgres.sh
 
-.PHONY: deps build build-asan test unit-test asan-test tidy fuzz format bench clean run e2e
+.PHONY: deps configure build programs build-asan test unit-test asan-test tidy fuzz format bench \
+        clean run e2e
 
 deps:
 	scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Only the programs of an installation (the CGI programs and qvoctl): no tests, no benchmarks.
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQVO_SANITIZE=ON
@@ -44,7 +51,7 @@ format:
 	git ls-files '*.h' '*.cc' | xargs clang-format -i
 
 # The demo installation ./instance served on 127.0.0.1:8080 (created on first use).
-run: build
+run: programs
 	scripts/run-demo.sh $(BUILD)
 
 bench: build

@@ -31,6 +31,7 @@ function(qvo_add_program name output_name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${QVO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${PROGRAM_LIBS})
+  add_dependencies(programs ${name})
   # One process per request: the C++ runtime linked in saves resolving its symbols at
   # every start. The sanitizers need the shared runtime.
   if(NOT QVO_SANITIZE)

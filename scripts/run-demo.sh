@@ -10,7 +10,9 @@ url=http://127.0.0.1:8080/qvo.exe
 
 if [[ ! -e $instance/qvodata/app ]]; then
   password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=' | head -c 12)
-  "$build/bin/qvoctl" init "$instance" --admin "admin:$password" --demo
+  # Through standard input: a password on the command line shows in ps.
+  printf '%s\n' "$password" |
+    "$build/bin/qvoctl" init "$instance" --admin admin --password-file - --demo
   echo
   echo "Open $url and log in with the password $password as one of"
   echo "  admin   system administrator"
