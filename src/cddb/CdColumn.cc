@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBStatus.h"
+#include "nu/NUSjisCut.h"
 
 namespace {
 
@@ -26,19 +28,11 @@ constexpr const char* kFixedNames[] = {
 
 constexpr long kMaxColumnId = 999999999;
 
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
-
-// The longest prefix of text within limit bytes that does not end inside a two-byte character.
+// The longest prefix of text within limit bytes (0: no limit) that does not end inside a
+// two-byte character.
 size_t CutLength(const char* text, size_t limit) {
-  size_t length = strlen(text);
-  if (limit == 0 || length <= limit) return length;
-  size_t end = 0;
-  while (end < limit) {
-    size_t step = IsLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
-    if (end + step > limit) break;
-    end += step;
-  }
-  return end;
+  const std::string_view whole(text);
+  return limit == 0 ? whole.size() : NUSjisFitLength(whole, limit);
 }
 
 }  // namespace

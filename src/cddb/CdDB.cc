@@ -12,6 +12,7 @@
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "nu/NUSjis.h"
 #include "nu/NUStatus.h"
 
 namespace {
@@ -30,15 +31,12 @@ std::string Cut(const char* text, size_t limit) {
   return std::string(text, strnlen(text, limit));
 }
 
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
-
 // Position of the first `word` (ASCII letters without regard to case) at or after `from`,
 // stepping over two-byte characters; npos when there is none.
 size_t FindWord(const std::string& text, const char* word, size_t from) {
   size_t length = strlen(word);
-  for (size_t i = from; i + length <= text.size(); ++i) {
+  for (size_t i = from; i + length <= text.size(); i += NUSjisCharLength(text.c_str() + i)) {
     if (strncasecmp(text.c_str() + i, word, length) == 0) return i;
-    if (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
   }
   return std::string::npos;
 }

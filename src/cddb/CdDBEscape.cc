@@ -3,23 +3,15 @@
 #include <cstring>
 
 #include "cddb/CdDBStatus.h"
+#include "nu/NUSjis.h"
 
 namespace {
 
 constexpr size_t kMaxIdLength = 12;
 
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
-
 // A lead byte before anything else is a stray byte: the quote or line break after it must
 // still be seen, or a malformed text could end the literal early.
-bool IsTrailByte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
-bool IsTwoByteChar(const char* p) {
-  return IsLeadByte(static_cast<unsigned char>(p[0])) &&
-         IsTrailByte(static_cast<unsigned char>(p[1]));
-}
+bool IsTwoByteChar(const char* p) { return NUSjisCharLength(p) == 2; }
 
 bool IsBackslashBeforeLineBreak(const char* p) {
   return p[0] == '\\' && (p[1] == '\r' || p[1] == '\n');

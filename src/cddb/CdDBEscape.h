@@ -5,8 +5,8 @@
 
 #include "cddb/CdDBDialect.h"
 
-// Texts are Shift_JIS (code page 932): a byte 0x81-0x9F or 0xE0-0xFF followed by a second
-// byte 0x40-0x7E or 0x80-0xFC is one character, whose second byte is copied unchanged.
+// Texts are Shift_JIS (code page 932): a lead byte followed by a trail byte (nu/NUSjis.h) is
+// one character, whose second byte is copied unchanged.
 
 // Appends text as the inside of an SQL string literal (without the enclosing quotes): every
 // "'" is doubled, and where the dialect continues lines at a backslash, a "\" before a

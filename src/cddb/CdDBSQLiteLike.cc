@@ -4,16 +4,15 @@
 
 #include <cctype>
 
+#include "nu/NUSjis.h"
+
 namespace {
 
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
-
-bool IsTrailByte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+// Bytes of the character at p in a zero-terminated text: 2 for a lead byte with its second
+// byte, else 1.
+int CharLength(const unsigned char* p) {
+  return static_cast<int>(NUSjisCharLength(reinterpret_cast<const char*>(p)));
 }
-
-// Bytes of the character at p: 2 for a lead byte with its second byte, else 1.
-int CharLength(const unsigned char* p) { return IsLeadByte(p[0]) && IsTrailByte(p[1]) ? 2 : 1; }
 
 bool SameChar(const unsigned char* a, int a_length, const unsigned char* b) {
   if (a_length != CharLength(b)) return false;

@@ -1,30 +1,26 @@
 #include "nu/NUSjisCut.h"
 
-#include <cstring>
+#include "nu/NUSjis.h"
 
-namespace {
-
-size_t CharLength(unsigned char lead) {
-  return lead >= 0x80 && (lead <= 0xA0 || lead >= 0xE0) ? 2 : 1;
-}
-
-}  // namespace
-
-bool NUSjisCut(const char* text, size_t byte_limit, const char* suffix, std::string* out) {
-  const char* source = text != nullptr ? text : "";
-  const size_t length = strlen(source);
-  if (length <= byte_limit) {
-    out->assign(source, length);
-    return false;
-  }
-  // Walk whole characters from the start: a lone lead byte at the limit is not kept.
+size_t NUSjisFitLength(std::string_view text, size_t byte_limit) {
+  if (text.size() <= byte_limit) return text.size();
+  // Walk whole characters from the start: a two-byte character across the limit is dropped.
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
   size_t kept = 0;
   while (kept < byte_limit) {
-    const size_t next = kept + CharLength(static_cast<unsigned char>(source[kept]));
+    const size_t next = kept + NUSjisCharLength(begin + kept, end);
     if (next > byte_limit) break;
     kept = next;
   }
-  out->assign(source, kept);
+  return kept;
+}
+
+bool NUSjisCut(const char* text, size_t byte_limit, const char* suffix, std::string* out) {
+  const std::string_view source(text != nullptr ? text : "");
+  const size_t kept = NUSjisFitLength(source, byte_limit);
+  out->assign(source.data(), kept);
+  if (kept == source.size()) return false;
   if (suffix != nullptr) out->append(suffix);
   return true;
 }

@@ -1,14 +1,16 @@
 #ifndef QVO_TEMPLATE_DOVNUSJISSCAN_H_
 #define QVO_TEMPLATE_DOVNUSJISSCAN_H_
 
-// Searches over Shift_JIS bytes for the template renderer. A byte in 0x80-0xA0 or
-// 0xE0-0xFF starts a two-byte character, and a match never lands on the second byte of
-// one. Every search takes a `from` that starts a character and never reads past `end`,
-// even when the last character is cut.
+// Searches over Shift_JIS bytes for the template renderer. Characters are those of
+// nu/NUSjis.h, and a match never lands on the second byte of a two-byte character. Every
+// search takes a `from` that starts a character and never reads past `end`, even when the
+// last character is cut.
 
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+
+#include "nu/NUSjis.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -16,16 +18,16 @@
 
 namespace dovnu_sjis {
 
-constexpr bool IsLeadByte(unsigned char byte) {
-  return byte >= 0x80 && (byte <= 0xA0 || byte >= 0xE0);
-}
-
-// True when `at` starts a character, given that `from` (at or before it) does. Only the
-// run of lead-range bytes right before `at` decides: read forward from its start they
-// pair up, so an odd run means `at` is the second byte of the last pair.
+// True when `at` (before the end of the text) starts a character, given that `from` (at or
+// before it) does. A byte that is no trail byte always starts one: that answers at once for
+// the markup the renderer looks for (< > " = $ blank, line feed). Otherwise only the run of
+// lead bytes right before `at` decides: the byte before the run ends a character, and lead
+// bytes are trail bytes too, so read forward from the run's start they pair up, and an odd
+// run means `at` is the second byte of the last pair.
 inline bool AtBoundary(const char* from, const char* at) {
+  if (!NUSjisIsTrailByte(static_cast<unsigned char>(*at))) return true;
   const char* run = at;
-  while (run > from && IsLeadByte(static_cast<unsigned char>(run[-1]))) --run;
+  while (run > from && NUSjisIsLeadByte(static_cast<unsigned char>(run[-1]))) --run;
   return ((at - run) & 1) == 0;
 }
 
@@ -55,10 +57,6 @@ inline const char* FindByte(const char* from, const char* end, char c) {
   return nullptr;
 }
 
-inline size_t CharLengthAt(const char* at, const char* end) {
-  return IsLeadByte(static_cast<unsigned char>(*at)) && end - at >= 2 ? 2 : 1;
-}
-
 // The first occurrence of `needle` in [from, end) that starts on a character boundary.
 inline const char* FindText(const char* from, const char* end, std::string_view needle) {
   if (needle.empty()) return from;
@@ -66,7 +64,7 @@ inline const char* FindText(const char* from, const char* end, std::string_view 
     const char* at = FindByte(from, end - needle.size() + 1, needle[0]);
     if (at == nullptr) return nullptr;
     if (memcmp(at, needle.data(), needle.size()) == 0) return at;
-    from = at + CharLengthAt(at, end);
+    from = at + NUSjisCharLength(at, end);
   }
   return nullptr;
 }

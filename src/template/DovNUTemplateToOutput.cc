@@ -12,16 +12,15 @@
 #include <utility>
 
 #include "nu/NUOutput.h"
+#include "nu/NUSjis.h"
 #include "nu/NUStatus.h"
 #include "template/DovNUSjisScan.h"
 #include "template/DovNUTemplateStatus.h"
 
 namespace {
 
-using dovnu_sjis::CharLengthAt;
 using dovnu_sjis::FindByte;
 using dovnu_sjis::FindText;
-using dovnu_sjis::IsLeadByte;
 
 // The content length is a 32-bit signed count, so the file must stay below this.
 constexpr size_t kMaxContentLength = 2147483647;
@@ -133,7 +132,7 @@ constexpr std::array<bool, 256> MakeTagStops() {
   std::array<bool, 256> stops{};
   for (int byte = 0; byte < 256; ++byte) {
     stops[byte] = byte == '"' || byte == '=' || byte == ' ' || byte == '<' || byte == '>' ||
-                  IsLeadByte(static_cast<unsigned char>(byte));
+                  NUSjisIsLeadByte(static_cast<unsigned char>(byte));
   }
   return stops;
 }
@@ -150,6 +149,30 @@ constexpr std::array<char, 256> kUpperCase = MakeUpperCase();
 
 inline bool IsCommentOpen(const char* at, const char* end) {
   return end - at >= 4 && memcmp(at, "<!--", 4) == 0;
+}
+
+// Appends the entity of one of the characters that are never written into a page as they
+// are, or the character itself; true when it was one of them.
+inline bool AppendEntity(std::string* buffer, char c) {
+  switch (c) {
+    case '&':
+      AppendBytes(buffer, "&amp;");
+      return true;
+    case '"':
+      AppendBytes(buffer, "&quot;");
+      return true;
+    case '<':
+      AppendBytes(buffer, "&lt;");
+      return true;
+    case '>':
+      AppendBytes(buffer, "&gt;");
+      return true;
+    case '\'':
+      AppendBytes(buffer, "&#39;");
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The position after the "-->" that closes a comment whose text starts at `from`, or `end`.
@@ -308,10 +331,13 @@ int DovNUTemplateToOutput::Output(std::string* out) {
   return kTplOk;
 }
 
-int DovNUTemplateToOutput::CharLength(unsigned char lead) const { return IsLeadByte(lead) ? 2 : 1; }
+int DovNUTemplateToOutput::CharLength(const char* at, const char* end) const {
+  return at != nullptr && end != nullptr && at < end ? static_cast<int>(NUSjisCharLength(at, end))
+                                                     : 0;
+}
 
 const char* DovNUTemplateToOutput::FindChar(const char* begin, const char* end, char c) const {
-  if (begin == nullptr || end == nullptr || IsLeadByte(static_cast<unsigned char>(c))) {
+  if (begin == nullptr || end == nullptr || NUSjisIsLeadByte(static_cast<unsigned char>(c))) {
     return nullptr;
   }
   return FindByte(begin, end, c);
@@ -326,10 +352,11 @@ int DovNUTemplateToOutput::Escape(const char* begin, const char* end, std::strin
     out->reserve(8 * static_cast<size_t>(end - begin) + 256);
     const char* at = begin;
     while (at < end) {
-      if (IsLeadByte(static_cast<unsigned char>(*at))) {
-        size_t length = CharLengthAt(at, end);
-        AppendBytes(out, at, length);
-        at += length;
+      // Only a real two-byte character is copied whole; a lead byte before markup is a
+      // stray byte of its own and the markup after it is escaped.
+      if (NUSjisCharLength(at, end) == 2) {
+        AppendBytes(out, at, 2);
+        at += 2;
         continue;
       }
       if (mode >= 3) {
@@ -348,11 +375,7 @@ int DovNUTemplateToOutput::Escape(const char* begin, const char* end, std::strin
           AppendBytes(out, address);
           AppendBytes(out, "\" target=\"new\">");
           for (char c : address) {
-            if (c == '&') {
-              AppendBytes(out, "&amp;");
-            } else {
-              out->push_back(c);
-            }
+            if (!AppendEntity(out, c)) out->push_back(c);
           }
           AppendBytes(out, "</A>");
           at = stop;
@@ -375,28 +398,10 @@ int DovNUTemplateToOutput::Escape(const char* begin, const char* end, std::strin
           continue;
         }
       }
-      switch (*at) {
-        case '&':
-          AppendBytes(out, "&amp;");
-          break;
-        case '"':
-          AppendBytes(out, "&quot;");
-          break;
-        case '<':
-          AppendBytes(out, "&lt;");
-          break;
-        case '>':
-          AppendBytes(out, "&gt;");
-          break;
-        case '\n':
-          AppendBytes(out, mode >= 2 ? "<BR>\n" : "\n");
-          break;
-        case '\r':
-          if (mode < 2) out->push_back('\r');
-          break;
-        default:
-          out->push_back(*at);
-          break;
+      if (*at == '\n') {
+        AppendBytes(out, mode >= 2 ? "<BR>\n" : "\n");
+      } else if (*at != '\r' || mode < 2) {
+        if (!AppendEntity(out, *at)) out->push_back(*at);
       }
       ++at;
     }
@@ -531,8 +536,8 @@ int DovNUTemplateToOutput::UpperTags(std::string* text) {
     at = run;
     if (at == end) break;
     auto byte = static_cast<unsigned char>(*at);
-    if (IsLeadByte(byte)) {
-      at += CharLengthAt(at, end);
+    if (NUSjisIsLeadByte(byte)) {
+      at += NUSjisCharLength(at, end);
       continue;
     }
     switch (byte) {
@@ -586,7 +591,7 @@ int DovNUTemplateToOutput::FindAttr(std::string_view tag, const char* attribute,
       *value = std::string_view(begin, static_cast<size_t>(stop - begin));
       return 1;
     }
-    from = at + CharLengthAt(at, limit);
+    from = at + NUSjisCharLength(at, limit);
   }
   return 0;
 }

@@ -17,8 +17,8 @@
 // OPTION and TEXTAREA controls from the stored values, and writes the result to standard
 // output or hands it back.
 //
-// Text is Shift_JIS bytes: a byte in 0x80-0xA0 or 0xE0-0xFF starts a two-byte character,
-// and the second byte of such a character is never taken for markup.
+// Text is Shift_JIS bytes: a lead byte followed by a trail byte is a two-byte character
+// (nu/NUSjis.h), and the second byte of such a character is never taken for markup.
 //
 // Every operation returns a status of DovNUTemplateStatus.h (0 success) unless its comment
 // says otherwise, and never throws. Out-parameters are reset (emptied) on failure.
@@ -67,16 +67,19 @@ class DovNUTemplateToOutput {
   // Resets every member to its initial state and creates an empty value list with room for
   // `list_capacity` pairs (below 1: 128). -51 when the list cannot be made.
   [[nodiscard]] virtual int Init(int list_capacity);
-  // 2 when `lead` starts a two-byte character, else 1.
-  [[nodiscard]] virtual int CharLength(unsigned char lead) const;
+  // Bytes of the character that starts at `at` in the text that ends before `end`: 2 for a
+  // lead byte followed by a trail byte, else 1; 0 for null arguments or at not before end.
+  [[nodiscard]] virtual int CharLength(const char* at, const char* end) const;
   // The first `c` in [begin, end) that is a character of its own (not the second byte of a
   // two-byte character), or null. `begin` must be a character boundary; a `c` that can
   // only start a two-byte character is never found.
   [[nodiscard]] virtual const char* FindChar(const char* begin, const char* end, char c) const;
   // HTML-escapes [begin, end) (end null: up to the terminating zero) into *out by `mode`:
-  // 1 the characters & " < >, 2 also line breaks to "<BR>\n" with carriage returns dropped,
-  // 3 also web and mail addresses to links. -50 for a null begin or out, end before begin,
-  // or a mode below 1.
+  // 1 the characters & " < > ' (the apostrophe as "&#39;"), 2 also line breaks to "<BR>\n"
+  // with carriage returns dropped, 3 also web and mail addresses to links. Two-byte
+  // characters are copied whole; a lead byte before any other byte is copied alone, so the
+  // character after it is escaped all the same. -50 for a null begin or out, end before
+  // begin, or a mode below 1.
   [[nodiscard]] virtual int Escape(const char* begin, const char* end, std::string* out, int mode);
   // Reads the whole file into *content. -50 null argument or empty path, -53 cannot open,
   // -54 cannot read, -55 2,147,483,647 bytes or more, -51 out of memory.

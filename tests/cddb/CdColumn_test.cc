@@ -114,6 +114,10 @@ TEST(CdColumnTest, FieldsKeepTheirLongestLengthWithoutSplittingACharacter) {
   std::string text = std::string(38, 'a') + "\x82\xa0";
   column.Set(CdColumnField::kNameA, text.c_str());
   EXPECT_EQ(column.Get(CdColumnField::kNameA), std::string(38, 'a'));
+  // A lead byte before a byte that cannot end a character is a byte of its own.
+  text = std::string(38, 'a') + "\x82<";
+  column.Set(CdColumnField::kNameA, text.c_str());
+  EXPECT_EQ(column.Get(CdColumnField::kNameA), std::string(38, 'a') + "\x82");
   std::string long_choices(10000, 'x');
   column.Set(CdColumnField::kSelVal, long_choices.c_str());
   EXPECT_EQ(column.Get(CdColumnField::kSelVal), long_choices);

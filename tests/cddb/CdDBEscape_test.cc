@@ -88,6 +88,10 @@ TEST(CdDBEscapeTest, LineContinuationAndBracketsWhereTheDialectNeedsThem) {
   std::string out;
   CdDBEscape(dialect, "a\\\nb\\\rc\\d", &out);
   EXPECT_EQ(out, "a\\\\\n\nb\\\\\n\rc\\d");
+  // 0xFD starts no character, so the backslash after it is one; "表" ends in 0x5C.
+  out.clear();
+  CdDBEscape(dialect, "\xFD\\\n\x95\x5C\n", &out);
+  EXPECT_EQ(out, "\xFD\\\\\n\n\x95\x5C\n");
   out.clear();
   CdDBEscape(dialect, "50%[x'", &out, "%[");
   EXPECT_EQ(out, "50[%][[]x''");
@@ -107,6 +111,7 @@ TEST(CdDBEscapeTest, NeedsEscapeAndIdCheck) {
       {"1\\2", false, kCdDBOk},
       {"\x83\x5C\n", false, kCdDBOk},
       {"\x81'", true, kCdDBErrIdUnsafe},
+      {"\xFD\\\n", true, kCdDBErrIdUnsafe},  // 0xFD starts no character
       {"", false, kCdDBOk},
   };
   for (const Case& c : cases) {

@@ -16,6 +16,8 @@ TEST(CdDBSQLiteLikeTest, MatchesShiftJISCharactersWhole) {
       {"\x83\x5F", "\x83\x41", '\0', false},       // a second byte 0x5F is no "_"
       {"%\x83\x5C\\%%", "\x83\x5C%", '\\', true},  // nor is a second byte 0x5C the escape
       {"%\x83\x5C\\%%", "\x83\x5Cx", '\\', false},
+      {"\xFD_", "\xFDx", '\0', true},  // 0xFD starts no character
+      {"\x83%", "\x83%", '\0', true},  // nor does a lead byte before "%": the "%" is one
       {"a_c", "abc", '\0', true},
       {"a_c",
        "a\x83\x41"

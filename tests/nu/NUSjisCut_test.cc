@@ -43,10 +43,14 @@ TEST(NUSjisCutTest, KeepsWholeCharactersWithinTheLimit) {
       {KANA_A "\xA1\xDF"
               "\xDF\xA1",
        4, "...", KANA_A "\xA1\xDF\xDF...", true},
-      // 0xA0 and 0xE0 and above start two-byte characters.
-      {"abc\xA0\x40", 4, "...", "abc...", true},
+      // 0xE0-0xFC start two-byte characters; 0xA0 and 0xFD-0xFF are bytes of their own.
       {"abc\xE0\x40", 4, "...", "abc...", true},
       {"abc\xFC\x40", 4, "...", "abc...", true},
+      {"abc\xA0\x40", 4, "...", "abc\xA0...", true},
+      {"abc\xFD\x40", 4, "...", "abc\xFD...", true},
+      // A lead byte before a byte that cannot end a character stands alone and is kept.
+      {"abc\x82<", 4, "...", "abc\x82...", true},
+      {"abc\x82", 4, "...", "abc\x82", false},
       // A null suffix appends nothing.
       {"abcdef", 3, nullptr, "abc", true},
       {"abcdef", 0, "...", "...", true},
@@ -57,6 +61,15 @@ TEST(NUSjisCutTest, KeepsWholeCharactersWithinTheLimit) {
     EXPECT_EQ(NUSjisCut(c.text, c.limit, c.suffix, &out), c.cut) << c.text << " / " << c.limit;
     EXPECT_EQ(out, c.expected) << c.text << " / " << c.limit;
   }
+}
+
+TEST(NUSjisCutTest, FitLength) {
+  EXPECT_EQ(NUSjisFitLength("abc", 5), 3U);
+  EXPECT_EQ(NUSjisFitLength("ab" SJIS_KAN, 3), 2U);
+  EXPECT_EQ(NUSjisFitLength("ab" SJIS_KAN, 4), 4U);
+  // The view's end bounds the last character, whatever follows in memory.
+  EXPECT_EQ(NUSjisFitLength(std::string_view("ab" SJIS_KAN, 3), 3), 3U);
+  EXPECT_EQ(NUSjisFitLength("", 0), 0U);
 }
 
 TEST(NUSjisCutTest, NullTextIsEmpty) {

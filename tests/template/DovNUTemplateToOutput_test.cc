@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "TempDir.h"
 #include "template/DovNUTemplateStatus.h"
@@ -19,8 +20,8 @@ namespace {
 
 using namespace std::string_literals;
 
-// Shift_JIS pairs whose second byte is markup. 0x81 0x24 and friends are not assigned
-// characters, but the scanning rule must still step over them.
+// A lead byte before markup. No markup byte can end a two-byte character, so the lead byte
+// stands alone and the markup after it counts as markup.
 const std::string kLeadDollar = "\x81$";
 const std::string kLeadLess = "\x81<";
 const std::string kLeadGreater = "\x81>";
@@ -241,7 +242,7 @@ TEST_F(TemplateTest, EmptyFileAndEmptyPieceWriteNothing) {
 // --- Standard output ------------------------------------------------------------------------
 
 TEST_F(TemplateTest, OutputWritesFilledPieceToStandardOutput) {
-  std::string page = "<p>$v$</p>\n" + kHyou + kLeadDollar + "\0tail"s;
+  std::string page = "<p>$v$</p>\n" + kHyou + "\x81\0tail"s;
   UseTemplate(page);
   Set("v", "x");
   std::string captured = dir_.File("stdout");
@@ -250,7 +251,7 @@ TEST_F(TemplateTest, OutputWritesFilledPieceToStandardOutput) {
     EXPECT_EQ(renderer_.Output(nullptr), kTplOk);
     fflush(stdout);
   }
-  EXPECT_EQ(qvotest::ReadFile(captured), "<P>x</P>\n" + kHyou + kLeadDollar + "\0tail"s);
+  EXPECT_EQ(qvotest::ReadFile(captured), "<P>x</P>\n" + kHyou + "\x81\0tail"s);
 }
 
 TEST_F(TemplateTest, FailedWriteToStandardOutputIsReported) {
@@ -298,9 +299,9 @@ TEST_F(TemplateTest, ReplaceVars) {
       {"a$$b", "a$$b"},      // the empty name is never stored
       {"$self$", "$name$"},  // inserted values are not searched again
       {"$sjis$" + kSo, kHyou + kSo},
-      // A "$" that is the second byte of a character is no placeholder sign.
-      {kLeadDollar + "name$ x", kLeadDollar + "name x"},
-      {"$" + kLeadDollar + "$", "$" + kLeadDollar + "$"},
+      // A "$" after a lead byte is a placeholder sign all the same.
+      {kLeadDollar + "name$ x", "\x81Tom x"},
+      {"$" + kLeadDollar + "$", "$\x81$"},
       {"\x82\xa0$name$", "\x82\xa0Tom"},
       {"tail \x82", "tail \x82"},  // a character cut at the end
       {"$name", "name"},
@@ -358,8 +359,16 @@ TEST_F(TemplateTest, UpperTags) {
        "ab>",
        "<\x82"
        "aB>"},
+      {"<\x82"
+       "\x82"
+       "ab>",
+       "<\x82"
+       "\x82"
+       "AB>"},
+      // Markup after a lead byte is markup.
       {"<p title=x" + kLeadGreater + "y>z", "<P TITLE=x" + kLeadGreater + "y>z"},
-      {"<a" + kLeadQuote + "b>", "<A" + kLeadQuote + "B>"},
+      {"<a" + kLeadQuote + "b>", "<A" + kLeadQuote + "b>"},
+      {"<a\x81 b=c>", "<A\x81 B=c>"},
       {"<a\x82", "<A\x82"},  // a character cut at the end
       {"", ""},
   };
@@ -389,10 +398,14 @@ TEST_F(TemplateTest, FindAttr) {
       {"<INPUT TYPE=x>NAME=a", "NAME", 0, ""},  // beyond the tag's ">"
       {"<INPUT NAME=\"abc>", "NAME", 1, "abc"},
       {"<INPUT NAME=abc", "NAME", 1, "abc"},
-      {"<INPUT NAME=\"x" + kLeadQuote + "y\">", "NAME", 1, "x" + kLeadQuote + "y"},
-      {"<INPUT NAME=x" + kLeadGreater + "y>", "NAME", 1, "x" + kLeadGreater + "y"},
-      // 0x82 0x4E is one character: no "NAME=" starts inside it.
+      // A quote or ">" after a lead byte ends the value.
+      {"<INPUT NAME=\"x" + kLeadQuote + "y\">", "NAME", 1, "x\x81"},
+      {"<INPUT NAME=x" + kLeadGreater + "y>", "NAME", 1, "x\x81"},
+      // 0x82 0x4E is one character: no "NAME=" starts inside it, but after a pair of lead
+      // bytes the "N" starts a character.
       {"<INPUT \x82NAME=a>", "NAME", 0, ""},
+      {"<INPUT \x82\x82NAME=a>", "NAME", 1, "a"},
+      {"<INPUT \x82\x82\x82NAME=a>", "NAME", 0, ""},
       {"<INPUT NAME", "NAME", 0, ""},
       {"", "NAME", 0, ""},
   };
@@ -469,8 +482,8 @@ TEST_F(TemplateTest, FillForm) {
       {"<input name=n", "<INPUT VALUE=\"v\"  NAME=n"},
       {"<input name=n \nrest", "<INPUT VALUE=\"v\"  NAME=n \nREST"},
       {"<b>x</b> <", "<B>x</B> <"},
-      // Second bytes equal to markup do not open or close tags.
-      {kLeadLess + "input name=n>", kLeadLess + "input name=n>"},
+      // A lead byte does not hide the markup after it.
+      {kLeadLess + "input name=n>", kLeadLess + "INPUT VALUE=\"v\"  NAME=n>"},
       {"<input type=text name=n title=\"" + kLeadGreater + "\">",
        "<INPUT VALUE=\"v\"  TYPE=text NAME=n TITLE=\"" + kLeadGreater + "\">"},
       {"<input name=n>" + kHyou + kSo, "<INPUT VALUE=\"v\"  NAME=n>" + kHyou + kSo},
@@ -515,7 +528,7 @@ TEST_F(TemplateTest, Escape) {
     std::string expected;
   };
   const Case cases[] = {
-      {"a&b\"c<d>e'f", 1, "a&amp;b&quot;c&lt;d&gt;e'f"},
+      {"a&b\"c<d>e'f", 1, "a&amp;b&quot;c&lt;d&gt;e&#39;f"},
       {"a\r\nb", 1, "a\r\nb"},
       {"a\r\nb", 2, "a<BR>\nb"},
       {"http://x.jp", 2, "http://x.jp"},
@@ -525,14 +538,19 @@ TEST_F(TemplateTest, Escape) {
       {"HTTPS://X.ORG<b>", 3,
        "<A HREF=\"HTTPS://X.ORG\" target=\"new\">HTTPS://X.ORG</A>&lt;b&gt;"},
       {"ftp://h/f\"x", 3, "<A HREF=\"ftp://h/f\" target=\"new\">ftp://h/f</A>&quot;x"},
+      {"http://h/it's", 3, "<A HREF=\"http://h/it's\" target=\"new\">http://h/it&#39;s</A>"},
       {"http://" + kHyou, 3, "<A HREF=\"http://\" target=\"new\">http://</A>" + kHyou},
       {"mail MailTo:a.b@c-d.jp, ok", 3,
        "mail <A HREF=\"MailTo:a.b@c-d.jp\">MailTo:a.b@c-d.jp</A>, ok"},
       {"line\nhttp://a.b\n", 3,
        "line<BR>\n<A HREF=\"http://a.b\" target=\"new\">http://a.b</A><BR>\n"},
-      // Two-byte characters are copied as they are, whatever their second byte.
-      {kLeadLess + kLeadQuote + kHyou, 1, kLeadLess + kLeadQuote + kHyou},
+      // Two-byte characters are copied whole; a lead byte before markup is copied alone.
+      {kLeadLess + kLeadQuote + kHyou, 1, "\x81&lt;\x81&quot;" + kHyou},
+      {kHyou + "|\x83\x7c<", 1, kHyou + "|\x83\x7c&lt;"},
       {"a\x81", 3, "a\x81"},
+      // A link never starts at the second byte of a character ("\x82h" is one).
+      {"\x82http://x", 3, "\x82http://x"},
+      {"\x82<http://x", 3, "\x82&lt;<A HREF=\"http://x\" target=\"new\">http://x</A>"},
       {"", 1, ""},
   };
   for (const Case& c : cases) {
@@ -554,6 +572,23 @@ TEST_F(TemplateTest, Escape) {
   EXPECT_EQ(out, "");
 }
 
+// Whatever byte comes before it, a character that means something in HTML is escaped.
+TEST_F(TemplateTest, EscapeAfterEveryHighByte) {
+  const std::pair<char, const char*> specials[] = {
+      {'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\'', "&#39;"}};
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    for (const auto& [special, entity] : specials) {
+      const std::string text = {static_cast<char>(byte), special, 'x'};
+      for (int mode = 1; mode <= 3; ++mode) {
+        std::string out;
+        ASSERT_EQ(renderer_.Escape(text.c_str(), nullptr, &out, mode), kTplOk);
+        EXPECT_EQ(out, std::string(1, static_cast<char>(byte)) + entity + "x")
+            << "byte " << byte << " before " << special << " mode " << mode;
+      }
+    }
+  }
+}
+
 // --- Large and broken input ---------------------------------------------------------------
 
 TEST_F(TemplateTest, HugeLines) {
@@ -572,11 +607,14 @@ TEST_F(TemplateTest, HugeLines) {
       {"opening brackets without close", std::string(kMegabyte, '<'), std::string(kMegabyte, '<')},
       {"unterminated tag", "<input name=n " + std::string(kMegabyte, 'z'),
        "<INPUT VALUE=\"v\"  NAME=n " + std::string(kMegabyte, 'Z')},
-      // An even run of lead bytes ends on a boundary; an odd one swallows the "<".
-      {"even lead bytes", std::string(kMegabyte, '\x81') + "<b>",
-       std::string(kMegabyte, '\x81') + "<B>"},
-      {"odd lead bytes", std::string(kMegabyte + 1, '\x81') + "<b>",
-       std::string(kMegabyte + 1, '\x81') + "<b>"},
+      // A "<" is never a second byte, however many lead bytes come before it.
+      {"lead bytes before a tag", std::string(kMegabyte + 1, '\x81') + "<b>",
+       std::string(kMegabyte + 1, '\x81') + "<B>"},
+      // An even run of lead bytes ends on a boundary; an odd one takes the "N" after it.
+      {"even lead bytes", "<input " + std::string(kMegabyte, '\x81') + "name=n>",
+       "<INPUT VALUE=\"v\"  " + std::string(kMegabyte, '\x81') + "NAME=n>"},
+      {"odd lead bytes", "<input " + std::string(kMegabyte + 1, '\x81') + "name=n>",
+       "<INPUT " + std::string(kMegabyte + 1, '\x81') + "nAME=n>"},
       {"filled textarea never closed", "<textarea name=n>" + std::string(kMegabyte, '<'),
        "<TEXTAREA NAME=n>\nv" + std::string(kMegabyte, '<')},
   };
@@ -604,7 +642,20 @@ TEST_F(TemplateTest, CharacterCutAtEndOfPiece) {
 
 // --- Scanning against a plain byte walk ----------------------------------------------------
 
-bool IsLead(unsigned char byte) { return (byte >= 0x80 && byte <= 0xA0) || byte >= 0xE0; }
+bool IsLead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+bool IsTrail(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// Bytes of the character at text[i]: a lead byte pairs only with a trail byte.
+size_t PlainCharLength(const std::string& text, size_t i) {
+  return i + 1 < text.size() && IsLead(static_cast<unsigned char>(text[i])) &&
+                 IsTrail(static_cast<unsigned char>(text[i + 1]))
+             ? 2
+             : 1;
+}
 
 // Upper-casing as a walk over every character, one state change at a time.
 std::string PlainUpperTags(std::string text) {
@@ -615,7 +666,7 @@ std::string PlainUpperTags(std::string text) {
   size_t i = 0;
   while (i < text.size()) {
     auto byte = static_cast<unsigned char>(text[i]);
-    if (IsLead(byte)) {
+    if (PlainCharLength(text, i) == 2) {
       i += 2;
       continue;
     }
@@ -660,6 +711,8 @@ std::string RandomText(uint32_t* seed) {
                                         "-",           "\x81",
                                         "\xe0",        "\xa0",
                                         "\x9f",        "\xcc",
+                                        "\xfc",        "\xfd",
+                                        "\x80",        "@N",
                                         "<input ",     "<INPUT NAME=",
                                         "</TEXTAREA>", "xxxxxxxxxxxxxxxxxxxxxx"};
   auto next = [seed] {
@@ -683,7 +736,7 @@ TEST(TemplateScanTest, MatchesPlainByteWalk) {
     for (char c : {'<', '>', '$', '"', '\n'}) {
       size_t expected = 0;
       while (expected < text.size() && text[expected] != c) {
-        expected += IsLead(static_cast<unsigned char>(text[expected])) ? 2 : 1;
+        expected += PlainCharLength(text, expected);
       }
       const char* found = renderer.FindChar(text.data(), text.data() + text.size(), c);
       size_t position = found == nullptr ? text.size() : static_cast<size_t>(found - text.data());
@@ -697,16 +750,24 @@ TEST(TemplateScanTest, MatchesPlainByteWalk) {
 
 TEST_F(TemplateTest, CharLengthAndFindChar) {
   for (int byte = 0; byte < 256; ++byte) {
-    int expected = (byte >= 0x80 && byte <= 0xA0) || byte >= 0xE0 ? 2 : 1;
-    EXPECT_EQ(renderer_.CharLength(static_cast<unsigned char>(byte)), expected) << byte;
+    for (char second : {'\x40', '\xa0', '<', '\xfd'}) {
+      const char text[] = {static_cast<char>(byte), second};
+      const int expected = PlainCharLength(std::string(text, 2), 0);
+      EXPECT_EQ(renderer_.CharLength(text, text + 2), expected) << byte << " " << second;
+      EXPECT_EQ(renderer_.CharLength(text, text + 1), 1) << byte;
+    }
   }
-  const std::string text = kLeadLess + "\x82\xa0\x81<" + "<x";
+  const char* pair = "\x82\xa0";
+  EXPECT_EQ(renderer_.CharLength(pair, pair), 0);
+  EXPECT_EQ(renderer_.CharLength(nullptr, pair), 0);
+  const std::string text = kHyou + "\x82\xa0" + kLeadLess + "\x82\x82<x";
   const char* begin = text.data();
   const char* end = begin + text.size();
-  EXPECT_EQ(renderer_.FindChar(begin, end, '<'), begin + 6);
-  EXPECT_EQ(renderer_.FindChar(begin, end, '>'), nullptr);
+  EXPECT_EQ(renderer_.FindChar(begin, end, '<'), begin + 5);
+  EXPECT_EQ(renderer_.FindChar(begin, end, '\\'), nullptr);
+  EXPECT_EQ(renderer_.FindChar(begin, end, 'x'), begin + 9);
   EXPECT_EQ(renderer_.FindChar(begin, end, '\x81'), nullptr);
-  EXPECT_EQ(renderer_.FindChar(begin, begin + 6, '<'), nullptr);
+  EXPECT_EQ(renderer_.FindChar(begin, begin + 5, '<'), nullptr);
   EXPECT_EQ(renderer_.FindChar(nullptr, end, '<'), nullptr);
 }
 
