@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "nu/NUOutput.h"
+#include "nu/NUSjis.h"
 #include "qvoappcgi/QVOAppCgiStatus.h"
 
 namespace {
@@ -36,7 +37,7 @@ void AppendEntity(char c, bool named, std::string* out) {
       out->append(named ? "&amp;" : "&#38;");
       break;
     case '\'':
-      out->append(named ? "&apos;" : "'");
+      out->append(named ? "&apos;" : "&#39;");
       break;
     case '<':
       out->append(named ? "&lt;" : "&#60;");
@@ -60,8 +61,16 @@ void AppendLink(std::string_view url, bool new_window, std::string* out) {
 void Convert(std::string_view text, const HtmlEscapeFlags& flags, bool direct, std::string* out) {
   bool named = flags.named_entities && !flags.link;
   out->reserve(text.size() * 2);
+  const char* const end = text.data() + text.size();
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
+    // A two-byte character is copied whole, so no link starts at its second byte; none of
+    // the characters converted below can be a second byte.
+    if (NUSjisCharLength(text.data() + i, end) == 2) {
+      out->append(text.data() + i, 2);
+      ++i;
+      continue;
+    }
     if (flags.link) {
       size_t length = LinkLength(text, i);
       if (length > 0) {

@@ -9,16 +9,17 @@ struct HtmlEscapeFlags {
   bool link = false;
   // Line feeds become "<br>\n" and spaces "&nbsp;".
   bool line_break = false;
-  // &quot; &amp; &apos; &lt; &gt; rather than numeric entities (apostrophes are kept as
-  // they are without this flag).
+  // &quot; &amp; &apos; &lt; &gt; rather than the numeric &#34; &#38; &#39; &#60; &#62;.
   bool named_entities = false;
   // Links open with target="new".
   bool new_window = false;
 };
 
-// Replaces *out with `text` converted for HTML: & " < > (and ' with named entities) as
-// entities, carriage returns dropped, the rest as it is unless a flag says otherwise.
-// A null text is empty. 0, or kOutErrNoMemory (out emptied) when an allocation fails.
+// Replaces *out with `text` converted for HTML: & " < > ' as entities, carriage returns
+// dropped, the rest as it is unless a flag says otherwise. The text is Shift_JIS: a two-byte
+// character (nu/NUSjis.h) is copied whole, and a lead byte before any other byte is copied
+// alone, so the character after it is converted all the same. A null text is empty. 0, or
+// kOutErrNoMemory (out emptied) when an allocation fails.
 [[nodiscard]] int HtmlEscape(const char* text, const HtmlEscapeFlags& flags, std::string* out);
 
 // Writes the converted text straight to standard output. With the line-break flag only

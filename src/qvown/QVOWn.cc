@@ -125,7 +125,8 @@ int QVOWn::SetCommonValues(DovNUTemplateToOutput* renderer) {
   const char* csmconstname = GetText("comcsmconstname");
   int rc = StoreValue(renderer, "form", ProgramName(), 0);
   if (rc == 0) rc = StoreValue(renderer, "cginm", ProgramName(), 0);
-  if (rc == 0) rc = StoreValue(renderer, "cmd", PageName(), 0);
+  // The page name comes from the request and reaches the message screen of an unknown page.
+  if (rc == 0) rc = StoreValue(renderer, "cmd", PageName(), 1);
   if (rc == 0) rc = StoreValue(renderer, "constname", constname, 0);
   if (rc == 0) rc = StoreValue(renderer, "csmconstname", csmconstname, 0);
   if (rc == 0) rc = StoreValue(renderer, "cno", scheme.c_str(), 0);

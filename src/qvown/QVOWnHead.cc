@@ -149,15 +149,20 @@ int QVOWnHead::WriteCommonMenu(int personal_row, int notice_row) {
 int QVOWnHead::WriteMenuCell(int row, const char* page, const char* attribute) {
   const char* switched_off = QVOWnRowText(module_list_.get(), row, "COL000000001");
   if (switched_off[0] != '\0' && strcmp(switched_off, "0") != 0) return 0;
+  // The module table's texts are written into the link as text, never as markup.
   std::string name;
+  std::string program;
+  std::string target;
   int rc = HtmlEscape(QVOWnRowText(module_list_.get(), row, "COL000000003"), {}, &name);
+  if (rc == 0) rc = HtmlEscape(QVOWnRowText(module_list_.get(), row, "COL000000004"), {}, &program);
+  if (rc == 0) {
+    rc = HtmlEscape(page != nullptr ? page : QVOWnRowText(module_list_.get(), row, "COL000000005"),
+                    {}, &target);
+  }
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
     return kWnErrNoMemory;
   }
-  const char* program = QVOWnRowText(module_list_.get(), row, "COL000000004");
-  const char* target =
-      page != nullptr ? page : QVOWnRowText(module_list_.get(), row, "COL000000005");
   // The current module is the one that the page name's prefix selects.
   const char* current_module = QVOWnModuleId(PageName());
   const bool current = attribute == nullptr && current_module != nullptr &&
@@ -174,17 +179,18 @@ int QVOWnHead::WriteMenuCell(int row, const char* page, const char* attribute) {
   const char* open = current ? "<font class=\"d\"><b>" : "<font class=\"n\">";
   const char* close = current ? "</b></font>" : "</font>";
   const char* extra = attribute != nullptr ? attribute : "";
-  if (target[0] != '\0') {
+  if (!target.empty()) {
     rc = Output(
         "<td background=\"%scommon/%s/%s\" width=\"%d\" align=\"center\"><A href=\"%s%s?%s=%s\" "
         "target=\"_parent\"%s>%s%s%s</A></td>\n",
-        base, scheme.c_str(), middle, kTabWidth, program, ".exe", "pg", target, extra, open,
-        name.c_str(), close);
+        base, scheme.c_str(), middle, kTabWidth, program.c_str(), ".exe", "pg", target.c_str(),
+        extra, open, name.c_str(), close);
   } else {
     rc = Output(
         "<td background=\"%scommon/%s/%s\" width=\"%d\" align=\"center\"><A href=\"%s%s?\" "
         "target=\"_parent\"%s>%s%s%s</A></td>\n",
-        base, scheme.c_str(), middle, kTabWidth, program, ".exe", extra, open, name.c_str(), close);
+        base, scheme.c_str(), middle, kTabWidth, program.c_str(), ".exe", extra, open, name.c_str(),
+        close);
   }
   if (rc != 0) return Written(rc);
   return Written(

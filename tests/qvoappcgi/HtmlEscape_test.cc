@@ -24,7 +24,7 @@ TEST(HtmlEscapeTest, ConvertsIntoText) {
     const char* expected;
   };
   const Case cases[] = {
-      {"a<b>&\"c'", Flags(false, false, false, false), "a&#60;b&#62;&#38;&#34;c'"},
+      {"a<b>&\"c'", Flags(false, false, false, false), "a&#60;b&#62;&#38;&#34;c&#39;"},
       {"a<b>&\"c'", Flags(false, false, true, false), "a&lt;b&gt;&amp;&quot;c&apos;"},
       {"l1\r\nl2  x", Flags(false, false, false, false), "l1\nl2  x"},
       {"l1\r\nl2  x", Flags(false, true, false, false), "l1<br>\nl2&nbsp;&nbsp;x"},
@@ -38,11 +38,42 @@ TEST(HtmlEscapeTest, ConvertsIntoText) {
        "<a href=\"https://x.example/\">https://x.example/</a>&#34;&#62;&#60;script&#62;"},
       {"ftp:// alone, http://", Flags(true, false, false, false), "ftp:// alone, http://"},
       {"javascript:alert(1)", Flags(true, false, false, false), "javascript:alert(1)"},
+      // Shift_JIS: a two-byte character is copied whole, and no link starts at its second
+      // byte ("\x82h" is one character); "表" and "ポ" end in "\" and "|".
+      {"\x95\x5c\x83\x7c<", Flags(false, false, true, false), "\x95\x5c\x83\x7c&lt;"},
+      {"\x82http://a.example", Flags(true, false, false, false), "\x82http://a.example"},
+      {"\x82 http://a.example", Flags(true, false, false, false),
+       "\x82 <a href=\"http://a.example\">http://a.example</a>"},
   };
   for (const Case& c : cases) {
     std::string out = "stale";
     ASSERT_EQ(HtmlEscape(c.text, c.flags, &out), 0);
     EXPECT_EQ(out, c.expected) << (c.text ? c.text : "null");
+  }
+}
+
+// Whatever byte comes before it, a character that means something in HTML is converted.
+TEST(HtmlEscapeTest, ConvertsMarkupAfterEveryHighByte) {
+  struct Special {
+    char c;
+    const char* numeric;
+    const char* named;
+  };
+  const Special specials[] = {{'"', "&#34;", "&quot;"},
+                              {'<', "&#60;", "&lt;"},
+                              {'>', "&#62;", "&gt;"},
+                              {'&', "&#38;", "&amp;"},
+                              {'\'', "&#39;", "&apos;"}};
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::string high(1, static_cast<char>(byte));
+    for (const Special& s : specials) {
+      const std::string text = high + s.c + "x";
+      std::string out;
+      ASSERT_EQ(HtmlEscape(text.c_str(), Flags(false, false, false, false), &out), 0);
+      EXPECT_EQ(out, high + s.numeric + "x") << "byte " << byte << " before " << s.c;
+      ASSERT_EQ(HtmlEscape(text.c_str(), Flags(false, true, true, false), &out), 0);
+      EXPECT_EQ(out, high + s.named + "x") << "byte " << byte << " before " << s.c;
+    }
   }
 }
 
