@@ -6,7 +6,8 @@ Usage: make-images.py [OUTPUT_DIR]
 Standard library only: the GIF and PNG encoders are below. The output is the same bytes on
 every run, so the generated files can be committed and checked for drift.
 
-- common/: the spacer, the tree icons of the table index and the message-screen icons.
+- common/: the spacer, the tree icons of the table index, the message-screen icons and the
+  favicon.
 - common/01 .. common/12/: the head bar's tab images in each colour scheme (top_menu_1..3
   the current module's tab, top_menu_4..6 the other tabs: left edge, middle, right edge) and
   the head bar's mark.
@@ -281,9 +282,15 @@ def tab_images(scheme):
 
 def head_mark(scheme):
     """The database mark at the left of the head bar, in the scheme's dark colour."""
-    dark = rgb(SCHEMES[scheme][1])
-    size, cx, half, rim = 20, 10.0, 7.0, 2.6
-    top, bottom = 4.0, 16.0
+    return database_mark(rgb(SCHEMES[scheme][1]), 20)
+
+
+def database_mark(dark, size):
+    """A database cylinder with two bands in a dark colour, drawn on a square of `size`
+    pixels (the head bar's mark at 20, the favicon at 32)."""
+    scale = size / 20
+    cx, half, rim = 10.0 * scale, 7.0 * scale, 2.6 * scale
+    top, bottom = 4.0 * scale, 16.0 * scale
 
     def body(px, py):
         if abs(px - cx) > half:
@@ -294,21 +301,26 @@ def head_mark(scheme):
         return ((px - cx) / half) ** 2 + ((py - centre) / rim) ** 2 <= 1
 
     def lid(px, py):
-        return ((px - cx) / (half - 1.2)) ** 2 + ((py - top) / (rim - 1.0)) ** 2 <= 1
+        return (((px - cx) / (half - 1.2 * scale)) ** 2 +
+                ((py - top) / (rim - 1.0 * scale)) ** 2 <= 1)
 
     def band(level):
         def inside(px, py):
-            if abs(px - cx) > half - 0.6:
+            if abs(px - cx) > half - 0.6 * scale:
                 return False
             curve = level + rim * math.sqrt(max(0.0, 1 - ((px - cx) / half) ** 2))
-            return curve - 0.45 <= py <= curve + 0.45
+            return curve - 0.45 * scale <= py <= curve + 0.45 * scale
         return inside
 
     image = Image(size, size)
     paint(image, [(body, dark), (lid, mix(dark, WHITE, 0.55)),
-                  (band(top + 4.0), mix(dark, WHITE, 0.7)),
-                  (band(top + 8.0), mix(dark, WHITE, 0.7))])
+                  (band(top + 4.0 * scale), mix(dark, WHITE, 0.7)),
+                  (band(top + 8.0 * scale), mix(dark, WHITE, 0.7))])
     return image
+
+
+# The favicon's colour: the blue of the screens' links, one mark for every scheme.
+FAVICON_COLOUR = "#2a5d8f"
 
 
 # --- icons of the message screens -------------------------------------------------------
@@ -477,7 +489,8 @@ def pixel_icon(art):
 
 def all_images():
     """Maps each path under the image folder to its encoded bytes."""
-    files = {"common/sp_s1.gif": encode_gif(Image(1, 1))}
+    files = {"common/sp_s1.gif": encode_gif(Image(1, 1)),
+             "common/favicon.png": encode_png(database_mark(rgb(FAVICON_COLOUR), 32))}
     for name, art in ICONS.items():
         files[f"common/{name}"] = encode_gif(pixel_icon(art))
     for kind in ("warn", "err", "confirm"):

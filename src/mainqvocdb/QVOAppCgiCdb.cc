@@ -15,7 +15,8 @@
 namespace {
 
 int RunFrame(QVOAppCgiCdb* app) {
-  QVOWnFrame screen(app, "cdbhd", "cdbtidx&init=1", "cdbmain", true, true);
+  // The frame's initial flag adds the index's "init=1"; the page name carries none itself.
+  QVOWnFrame screen(app, "cdbhd", "cdbtidx", "cdbmain", true, true);
   return screen.Run();
 }
 

@@ -9,6 +9,7 @@
 #include "nu/NUOutput.h"
 #include "nu/NUString.h"
 #include "qvoappcgi/BrowserTest.h"
+#include "qvoappcgi/OutputHeader.h"
 #include "qvoappcgi/QVOAppCgiStatus.h"
 
 namespace {
@@ -118,7 +119,9 @@ int WriteDownloadHeader(const char* content_type, const char* file_name, bool at
   if (content_type != nullptr && *content_type != '\0') {
     type = CleanHeaderText(std::string_view(content_type).substr(0, kMaxTypeLength));
   }
-  int rc = Output("Content-Type: %s", type.c_str());
+  int rc = OutputFrameAndSniffHeaders();
+  if (rc != 0) return rc;
+  rc = Output("Content-Type: %s", type.c_str());
   if (rc != 0) return rc;
   if (charset != nullptr) {
     rc = Output("; charset=%s\n", charset);

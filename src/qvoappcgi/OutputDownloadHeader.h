@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-// The header block of a file download: Content-Type, Content-Disposition with the file
+// The header block of a file download: the frame and sniff lines (OutputHeader.h),
+// Content-Type, Content-Disposition with the file
 // name encoded for the browser (HTTP_USER_AGENT), and the empty line.
 //
 // `content_type` null or empty means "application/octet-stream"; it is cut to 1023 bytes

@@ -21,14 +21,21 @@ bool AgentContains(const char* agent, const char* part) {
 
 }  // namespace
 
+int OutputFrameAndSniffHeaders() {
+  return Output("X-Frame-Options: SAMEORIGIN\nX-Content-Type-Options: nosniff\n");
+}
+
 int OutputPageHeader(const char* charset) {
   const char* agent = getenv("HTTP_USER_AGENT");
-  int rc = kCgiOk;
+  int rc = OutputFrameAndSniffHeaders();
+  if (rc != 0) return rc;
   if (AgentContains(agent, "MSIE 3") ||
       (AgentContains(agent, "MSIE 4") && AgentContains(agent, "Mac"))) {
-    rc = Output("Expires: 0\nPragma: no-cache\nCache-Control: no-store\n");
+    rc = Output("Expires: 0\nPragma: no-cache\n");
     if (rc != 0) return rc;
   }
+  rc = Output("Cache-Control: no-store\n");
+  if (rc != 0) return rc;
   if (charset != nullptr) return Output("Content-Type: %s; charset=%s\n\n", "text/html", charset);
   return Output("Content-Type: %s\n", "text/html\n");
 }
@@ -41,13 +48,17 @@ int OutputRedirect(const char* format, ...) {
   va_end(args);
   if (needed < 0) return kOutErrWrite;
   if (strpbrk(url, "\r\n") != nullptr) return kOutErrLineBreak;
-  int rc = Output("Status: 302 Moved Temporarily\n");
+  int rc = OutputFrameAndSniffHeaders();
+  if (rc != 0) return rc;
+  rc = Output("Status: 302 Moved Temporarily\n");
   if (rc != 0) return rc;
   return Output("Location: %s\n\n", url);
 }
 
 int OutputErrorFallback(int status, const char* detail) {
-  int rc = Output("Content-Type: %s\n\n\n", "text/plain");
+  int rc = OutputFrameAndSniffHeaders();
+  if (rc != 0) return rc;
+  rc = Output("Content-Type: %s\n\n\n", "text/plain");
   if (rc != 0) return rc;
   rc = Output("error [%d]\n", status);
   if (rc != 0) return rc;
@@ -61,7 +72,9 @@ int OutputExportHeader(const char* file_name) {
   } catch (const std::bad_alloc&) {
     return kOutErrNoMemory;
   }
-  int rc = Output("Content-Type: %s\n", "application/unknown");
+  int rc = OutputFrameAndSniffHeaders();
+  if (rc != 0) return rc;
+  rc = Output("Content-Type: %s\n", "application/unknown");
   if (rc != 0) return rc;
   rc = Output("Content-Disposition: attachment; filename=\"%s\"\n", name.c_str());
   if (rc != 0) return rc;

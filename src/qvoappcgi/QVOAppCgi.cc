@@ -13,6 +13,7 @@
 #include "qvoapp/QVOAppStatus.h"
 #include "qvoappcgi/DecodeRequest.h"
 #include "qvoappcgi/DecodeStatus.h"
+#include "qvoappcgi/ErrorResponse.h"
 #include "qvoappcgi/GetCookie.h"
 #include "qvoappcgi/OutputHeader.h"
 #include "qvoappcgi/PageName.h"
@@ -139,9 +140,9 @@ int QVOAppCgi::ShowError(int status) {
   int code = GetErrorCode();
   if (code == 0) code = GetLastDBError();
   if (code == 0) code = status;
+  LogErrorResponse(code, page_name_.CStr());
   if (ShowMessageScreen(code) == 0) return 0;
-  const QVOSettings* settings = QVOSettings::Current();
-  return OutputErrorFallback(code, settings != nullptr ? settings->GetErrorDetail() : "");
+  return OutputVisibleErrorFallback(code);
 }
 
 int QVOAppCgi::ShowMessageScreen(int /*code*/) { return 1; }

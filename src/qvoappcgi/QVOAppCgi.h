@@ -33,9 +33,11 @@ class QVOAppCgi : public QVOApp {
 
   // The error response of a non-zero status (0: nothing, 0). The code shown is the error
   // code field, else the process-wide detail error (GetLastDBError), else the status. The
-  // program's message screen answers (ShowMessageScreen); when it fails, the plain
-  // fallback: "text/plain", "error [code]" and the run's error detail. Returns 0 when the
-  // message screen answered, else the fallback's output result.
+  // code and page go to the error log file (LogErrorResponse); the program's message screen
+  // answers (ShowMessageScreen); when it fails, the plain fallback: "text/plain", "error
+  // [code]" and the run's error detail for administrators, the time for everyone else
+  // (OutputVisibleErrorFallback). Returns 0 when the message screen answered, else the
+  // fallback's output result.
   [[nodiscard]] virtual int ShowError(int status);
   // Runs the program's message screen for a code; 0 when it answered. A program without
   // one (this class) answers 1, so that the plain fallback is written.

@@ -1,8 +1,7 @@
 #ifndef QVO_QVOAPPCGI_QVOCGIMAIN_H_
 #define QVO_QVOAPPCGI_QVOCGIMAIN_H_
 
-#include "qvoappcgi/OutputHeader.h"
-#include "qvobase/QVOSettings.h"
+#include "qvoappcgi/ErrorResponse.h"
 #include "qvobase/QVOStatus.h"
 #include "qvobase/QVOioObjApp.h"
 
@@ -15,9 +14,7 @@ int QVORunCgiMain(int argc, char** argv) {
     App app;
     static_cast<void>(app.Run(argc, argv));
   } catch (...) {
-    const QVOSettings* settings = QVOSettings::Current();
-    static_cast<void>(OutputErrorFallback(kQVOErrNoSettings,
-                                          settings != nullptr ? settings->GetErrorDetail() : ""));
+    static_cast<void>(OutputVisibleErrorFallback(kQVOErrNoSettings));
     QVOioObjApp::Release();
   }
   return 0;

@@ -15,6 +15,7 @@
 #include "nu/NUOutput.h"
 #include "nu/NUUniqueFd.h"
 #include "qvoappcgi/OutputDownloadHeader.h"
+#include "qvoappcgi/OutputHeader.h"
 #include "qvoappcgi/QVOAppCgiStatus.h"
 
 namespace {
@@ -108,6 +109,8 @@ int WriteFile(const char* content_type, const char* file_name, const char* path,
                          ? CleanHeaderText(content_type)
                          : std::string("application/octet-stream");
   long long length = range.end - range.start + 1;
+  rc = OutputFrameAndSniffHeaders();
+  if (rc != 0) return rc;
   rc = Output(
       "Content-Type: %s\nAccept-Ranges: bytes\nStatus: 206 Partial Content\n"
       "Content-Length: %.0f\nContent-Range: bytes %.0f-%.0f/%.0f\n\n",

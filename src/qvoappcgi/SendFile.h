@@ -3,8 +3,9 @@
 
 // Sends the regular file at `path` as the whole response: "Accept-Ranges: bytes", then
 // either "Content-Length" (for a non-empty file) and OutputDownloadHeader, or, when
-// HTTP_RANGE asks for a range "bytes=START-[END]" inside the file, a "206 Partial Content"
-// header with Content-Range; then the bytes. In `file_name` ";" and double quotes become
+// HTTP_RANGE asks for a range "bytes=START-[END]" inside the file, the frame and sniff lines
+// and a "206 Partial Content" header with Content-Range; then the bytes. In `file_name` ";" and
+// double quotes become
 // "_". HTTP_RANGE is ignored when 65 bytes or longer, when a number is not all digits, when
 // START is missing or above END, and when START or END lies outside the file.
 //

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "nu/NUErrorLog.h"
 #include "nu/NUStatus.h"
 #include "qvobase/QVOStatus.h"
 
@@ -37,6 +38,9 @@ int QVOSettings::LogLineV(const char* format, va_list args) {
   int length = vsnprintf(line, sizeof(line), format, args);
   if (length < 0) length = 0;
   if (static_cast<size_t>(length) >= sizeof(line)) length = sizeof(line) - 1;
+  // The error log file keeps the lines readable for the administrator: an error page shows
+  // them only to administrators.
+  NUWriteErrorLog("%s\n", line);
 
   static const char kHex[] = "0123456789abcdef";
   std::string escaped;

@@ -32,7 +32,8 @@ class QVOSettings {
   // -10001 for a user id that cannot be a directory name ("/" or ".." in it).
   [[nodiscard]] int GetTempDir(NUString* directory, bool trailing_slash) const;
 
-  // Formats one log line (at most 8191 bytes) and appends it to the error detail escaped:
+  // Formats one log line (at most 8191 bytes), writes it to the error log file (when one is
+  // set, NUErrorLog.h) and appends it to the error detail escaped:
   // every line feed becomes CR LF, carriage returns are dropped, every other byte becomes
   // two lower-case hexadecimal digits; then CR LF. -2 when memory runs out.
   [[nodiscard]] int LogLineV(const char* format, va_list args);

@@ -48,10 +48,13 @@ int QVOWnCDBMain::SetPageValues(DovNUTemplateToOutput* renderer) {
   const std::string table_id = PlainId(store.Get("sv_c_tid"));
   const std::string expanded = PlainId(store.Get("sv_cdbtidxexpand"));
   const char* init = store.Get("init");
-  if (init == nullptr || init[0] == '\0' || table_id.empty()) return 0;
-  const std::string url = std::string(ProgramName()) + "?pg=cdbtidx&sv_cdbtidxexpand=" + expanded +
-                          "&init=1#jmp" + table_id;
-  rc = StoreValue(renderer, "menureload", "on", 0);
+  // Without a table to jump to both stay empty, so that no placeholder reaches the page.
+  std::string url;
+  if (init != nullptr && init[0] != '\0' && !table_id.empty()) {
+    url = std::string(ProgramName()) + "?pg=cdbtidx&sv_cdbtidxexpand=" + expanded + "&init=1#jmp" +
+          table_id;
+  }
+  rc = StoreValue(renderer, "menureload", url.empty() ? "" : "on", 0);
   if (rc == 0) rc = StoreValue(renderer, "lpg", url.c_str(), 0);
   return rc;
 }
@@ -59,9 +62,15 @@ int QVOWnCDBMain::SetPageValues(DovNUTemplateToOutput* renderer) {
 int QVOWnCDBMain::WriteBody(DovNUTemplateToOutput* renderer) {
   const QVOioObjApp* settings = QVOioObjApp::Existing();
   const bool administrator = settings != nullptr && settings->IsAdministrator();
+  const bool full = settings != nullptr && settings->IsFullAdministrator();
   int rc =
       OutputUpTo(renderer, "<!--admin_s-->", administrator ? "<!--admin_s-->" : "<!--admin_e-->");
-  if (rc == 0 && administrator) rc = OutputUpTo(renderer, "<!--admin_e-->", "<!--admin_e-->");
+  if (rc == 0 && administrator) {
+    // The links of pages that need a full administrator are left out for the others.
+    rc = OutputUpTo(renderer, "<!--sysmn_s-->", full ? "<!--sysmn_s-->" : "<!--sysmn_e-->");
+    if (rc == 0 && full) rc = OutputUpTo(renderer, "<!--sysmn_e-->", "<!--sysmn_e-->");
+    if (rc == 0) rc = OutputUpTo(renderer, "<!--admin_e-->", "<!--admin_e-->");
+  }
   if (rc != 0) return rc;
   return QVOWn::WriteBody(renderer);
 }

@@ -14,10 +14,11 @@ class QVOWnCDBMain : public QVOWn {
   [[nodiscard]] int Run() override;
   // The base values; then, from the store "cdbmain", when "init" and "sv_c_tid" are both
   // set: "menureload" = "on" and "lpg" = the index URL that expands the table and jumps to
-  // it. Ids that are not plain ids (letters and digits) are taken as empty. -20017 when the
-  // store cannot be opened.
+  // it; otherwise both empty. Ids that are not plain ids (letters and digits) are taken as
+  // empty. -20017 when the store cannot be opened.
   [[nodiscard]] int SetPageValues(DovNUTemplateToOutput* renderer) override;
-  // The template, with the block "admin_s" .. "admin_e" only for administrators.
+  // The template, with the block "admin_s" .. "admin_e" only for administrators, and inside
+  // it the block "sysmn_s" .. "sysmn_e" only for full administrators (level "2").
   [[nodiscard]] int WriteBody(DovNUTemplateToOutput* renderer) override;
 };
 

@@ -263,6 +263,8 @@ int QVOWnCDBTIdx::WriteTableRow(DovNUTemplateToOutput* renderer, int row, bool* 
   NUSjisCut(name, kTableNameLimit, "...", &shown_name);
   int rc = StoreValue(renderer, "tablename", shown_name.c_str(), 1);
   if (rc == 0) rc = StoreValue(renderer, "class", row % 2 == 0 ? "class=\"l\"" : "", 0);
+  // The expanded table is the current one: the template highlights it.
+  if (rc == 0) rc = StoreValue(renderer, "current", expanded ? "aria-current=\"true\"" : "", 0);
   if (rc == 0) {
     rc = StoreValue(renderer, "folderimg", expanded ? "folder_open.gif" : "folder.gif", 0);
   }

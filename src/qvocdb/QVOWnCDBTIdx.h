@@ -24,9 +24,9 @@ class QVOWnCDBTIdx : public QVOWn {
   // expanded table that is among them its saved views and default view. An expanded id
   // that is not a visible table is ignored; a stopped expanded table gives -24004.
   [[nodiscard]] int Open(DovNUTemplateToOutput* renderer) override;
-  // The head of the template, one table row per visible table (the expanded one followed
-  // by its views), then the tail. -24001 without a table cursor, -20022 when a row cannot
-  // be read, -20023 when the template cannot be written.
+  // The head of the template, one table row per visible table (the expanded one marked
+  // current through "current" and followed by its views), then the tail. -24001 without a table
+  // cursor, -20022 when a row cannot be read, -20023 when the template cannot be written.
   [[nodiscard]] int WriteBody(DovNUTemplateToOutput* renderer) override;
 
   // The SQL list of the login user's groups: one group bare ("g1"), several as ",'g1','g2'"

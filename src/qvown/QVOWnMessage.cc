@@ -8,6 +8,7 @@
 #include "nu/NUSjisCut.h"
 #include "nu/NUString.h"
 #include "qvoapp/QVOApp.h"
+#include "qvoappcgi/ErrorResponse.h"
 #include "qvoappcgi/HtmlEscape.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
@@ -118,6 +119,9 @@ int QVOWnMessage::SetPageValues(DovNUTemplateToOutput* renderer) {
   const std::string text = FormatMessage(text_.CStr(), app->MessageArgument().CStr());
   int rc = StoreValue(renderer, "msg", text.c_str(), 2);
   if (rc == 0) rc = StoreValue(renderer, "msgadd", app->AdditionalMessage().CStr(), 2);
+  // The code and time are what a user quotes to the administrator in place of the detail.
+  if (rc == 0) rc = StoreValue(renderer, "msgcode", std::to_string(status_).c_str(), 0);
+  if (rc == 0) rc = StoreValue(renderer, "msgtime", ErrorTimeText().c_str(), 0);
   if (rc != 0) return rc;
   const std::string program = ProgramName();
   const char kind = KindLetter();
@@ -132,7 +136,8 @@ int QVOWnMessage::SetPageValues(DovNUTemplateToOutput* renderer) {
     if (store_name != nullptr && store_name[0] != '\0') href.append("&tmpnm=").append(store_name);
     return StoreValue(renderer, "cancelhref", href.c_str(), 1);
   }
-  if (app->MessageLinkPage().IsEmpty()) return 0;
+  // Without a link page the template goes back in the history; no placeholder stays.
+  if (app->MessageLinkPage().IsEmpty()) return StoreValue(renderer, "cancelhref", "", 0);
   const std::string href = program + "?pg=" + app->MessageLinkPage().CStr();
   return StoreValue(renderer, "cancelhref", href.c_str(), 1);
 }
@@ -168,8 +173,7 @@ int QVOWnMessage::WriteHiddenCopies(DovNUTemplateToOutput* renderer) {
 int QVOWnMessage::WriteDetail(DovNUTemplateToOutput* renderer) {
   int rc = OutputUpTo(renderer, "<!--dmsg_s", "<!--dmsg_e");
   if (rc != 0) return rc;
-  const QVOSettings* settings = QVOSettings::Current();
-  return Written(Output("%s", settings != nullptr ? settings->GetErrorDetail() : ""));
+  return Written(Output("%s", VisibleErrorDetail()));
 }
 
 bool QVOWnMessage::IsExcluded(const char* /*name*/) const { return false; }

@@ -23,7 +23,9 @@ class QVOWnMessage : public QVOWn {
   // menu pages and for the confirmation kinds; the failed column's name in square
   // brackets after the additional text. -20010 without application.
   [[nodiscard]] int Open(DovNUTemplateToOutput* renderer) override;
-  // "msg" (formatted with the application's message argument), "msgadd" and "cancelhref".
+  // "msg" (formatted with the application's message argument), "msgadd", "msgcode" (the
+  // status), "msgtime" (now, ErrorTimeText) and "cancelhref" (empty for a warning or error
+  // without a link page).
   // -20013 when the request's "tmpnm" is not a valid store name, -20023 when a value
   // cannot be stored.
   [[nodiscard]] int SetPageValues(DovNUTemplateToOutput* renderer) override;
@@ -33,8 +35,8 @@ class QVOWnMessage : public QVOWn {
   // Writes the template up to "<!--input_s-->", one hidden field per request parameter
   // that IsExcluded keeps, and continues after "<!--input_e-->". -20002 out of memory.
   [[nodiscard]] virtual int WriteHiddenCopies(DovNUTemplateToOutput* renderer);
-  // Writes the template up to "<!--dmsg_s", the run's error detail, and continues after
-  // "<!--dmsg_e".
+  // Writes the template up to "<!--dmsg_s", the run's error detail for administrators
+  // (VisibleErrorDetail; nothing for other users), and continues after "<!--dmsg_e".
   [[nodiscard]] virtual int WriteDetail(DovNUTemplateToOutput* renderer);
   // Whether a request parameter is left out of the hidden copies; none is here.
   virtual bool IsExcluded(const char* name) const;

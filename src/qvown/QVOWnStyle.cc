@@ -96,7 +96,8 @@ int QVOWnWriteStyleSheet(int scheme, bool small_font) {
       "td.list_dt {border-top: 1px solid %s; border-bottom: none;}\n",
       c.normal, c.normal, c.dark, c.dark, c.light, c.light, c.dark, c.dark, c.dark);
   if (rc != 0) return rc;
-  rc = Output(small_font ? "td { font-size: smaller }\n" : "td { font-size: 9pt }\n");
+  // A 13 px base in table cells: 9 pt (12 px) read as cramped on today's screens.
+  rc = Output(small_font ? "td { font-size: smaller }\n" : "td { font-size: 13px }\n");
   if (rc != 0) return rc;
   rc = Output("font.n {color:%s;}\nfont.d {color:%s;}\nfont.l {color:%s;}\n", c.font_normal,
               c.font_dark, c.font_light);

@@ -51,6 +51,11 @@ std::string CgiResult::StatusLine() const {
   return output.substr(0, output.find('\n'));
 }
 
+std::string CgiResult::Header() const {
+  const size_t end = output.find("\n\n");
+  return end == std::string::npos ? output : output.substr(0, end + 1);
+}
+
 std::string CgiResult::Body() const {
   const size_t end = output.find("\n\n");
   return end == std::string::npos ? "" : output.substr(end + 2);

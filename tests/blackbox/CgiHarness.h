@@ -16,6 +16,8 @@ struct CgiResult {
   std::string output;
   // The "Status: ..." line, or "" when the answer has none.
   std::string StatusLine() const;
+  // The header lines before the first empty line, each with its line feed.
+  std::string Header() const;
   // The body after the first empty line.
   std::string Body() const;
   // The error detail of a plain error answer turned back into text.

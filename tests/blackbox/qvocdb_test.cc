@@ -69,7 +69,9 @@ class QvocdbTest : public testing::TestWithParam<std::string> {
   void ExpectError(const CgiResult& result, int status, const std::string& label) {
     const std::string text = install_->MessageText(status);
     EXPECT_EQ(result.exit_code, 0) << label;
-    EXPECT_EQ(result.output.rfind("Content-Type: text/html; charset=Shift_JIS\n\n", 0), 0u)
+    EXPECT_EQ(result.Header(),
+              "X-Frame-Options: SAMEORIGIN\nX-Content-Type-Options: nosniff\n"
+              "Cache-Control: no-store\nContent-Type: text/html; charset=Shift_JIS\n")
         << label << ": " << result.output.substr(0, 200);
     EXPECT_FALSE(text.empty()) << status;
     EXPECT_NE(result.Body().find(text), std::string::npos)
@@ -87,7 +89,10 @@ TEST_P(QvocdbTest, TopFrameWithoutSessionRedirectsToTheLoginProgram) {
        {std::string(), std::string("qvosessin="), "qvosessin=" + std::string(800, 'Z')}) {
     CgiResult result = Get("", cookie);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.output, "Status: 302 Moved Temporarily\nLocation: qvo.exe?\n\n") << cookie;
+    EXPECT_EQ(result.output,
+              "X-Frame-Options: SAMEORIGIN\nX-Content-Type-Options: nosniff\n"
+              "Status: 302 Moved Temporarily\nLocation: qvo.exe?\n\n")
+        << cookie;
   }
 }
 
@@ -113,7 +118,8 @@ TEST_P(QvocdbTest, InnerPageWithoutAValidSessionIsAnError) {
 }
 
 TEST_P(QvocdbTest, UnknownAndUnbuiltPagesAnswerUnknownPage) {
-  const std::string cookie = SessionCookie(user_);
+  // An administrator, who is shown the run's log lines.
+  const std::string cookie = SessionCookie(table_admin_);
   const std::string long_page(5000, 'p');
   for (const std::string& page :
        {std::string("nosuchpage"), std::string("cdbdatalist"), std::string("cdbsearchlist"),

@@ -43,14 +43,15 @@ constexpr const char* kHeadTemplate =
 
 constexpr const char* kMainTemplate =
     "<html><head>\n<!--meta_s-->\n<!--meta_e-->\n<!--css_s-->\n<!--css_e-->\n</head><body>\n"
-    "reload=[$menureload$]\nlpg=[$lpg$]\n<!--admin_s-->\n[admin]\n<!--admin_e-->\n[tail]\n"
+    "reload=[$menureload$]\nlpg=[$lpg$]\n<!--admin_s-->\n[admin]\n<!--sysmn_s-->\n[full]\n"
+    "<!--sysmn_e-->\n[/admin]\n<!--admin_e-->\n[tail]\n"
     "</body></html>\n";
 
 constexpr const char* kIndexTemplate =
     "<html><head>\n<!--meta_s-->\n<!--meta_e-->\n<!--css_s-->\n<!--css_e-->\n</head><body>\n"
     "[head]\n<!--row_close_s-->\n"
     "[row $sv_c_tid$ name=$tablename$ $class$ img=$folderimg$ expand=$sv_cdbtidxexpand$ "
-    "over=$overcol$]\n"
+    "over=$overcol$$current$]\n"
     "<!--row_sv_start_s-->\n[started]\n<!--row_sv_start_e-->\n"
     "<!--row_sv_stop_s-->\n[stopped]\n<!--row_sv_stop_e-->\n"
     "<!--row_open_s-->\n[open $form$ $sv_c_tid$ sel=$sv_vid_sel$]\n"
@@ -60,8 +61,25 @@ constexpr const char* kIndexTemplate =
 
 std::string MessageTemplate(const char* name) {
   return std::string("<html><head>\n<!--meta_s-->\n<!--meta_e-->\n<!--css_s-->\n<!--css_e-->\n") +
-         "</head><body>\ntemplate=[" + name + "]\nmsg=[$msg$]\n[detail]\n<!--dmsg_s-->\n" +
-         "<!--dmsg_e-->\n[/detail]\n</body></html>\n";
+         "</head><body>\ntemplate=[" + name + "]\nmsg=[$msg$]\ncode=[$msgcode$]\n" +
+         "time=[$msgtime$]\n[detail]\n<!--dmsg_s-->\n<!--dmsg_e-->\n[/detail]\n</body></html>\n";
+}
+
+// The header of every HTML page: framing and sniffing refused, nothing kept in a cache.
+constexpr const char* kPageHeader =
+    "X-Frame-Options: SAMEORIGIN\nX-Content-Type-Options: nosniff\nCache-Control: no-store\n"
+    "Content-Type: text/html; charset=Shift_JIS\n";
+
+// A time as the error pages show it: "YYYY/MM/DD hh:mm:ss".
+bool IsErrorTime(const std::string& text) {
+  const std::string form = "dddd/dd/dd dd:dd:dd";
+  if (text.size() != form.size()) return false;
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] == 'd' ? isdigit(static_cast<unsigned char>(text[i])) == 0 : text[i] != form[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The text between two markers of a page, or "(none)".
@@ -184,8 +202,7 @@ class ScreensTest : public testing::TestWithParam<std::string> {
   std::string Page(const std::string& query, const std::string& user_id) {
     const CgiResult result = Get(query, user_id);
     EXPECT_EQ(result.exit_code, 0) << query;
-    EXPECT_EQ(result.output.rfind("Content-Type: text/html; charset=Shift_JIS\n\n", 0), 0u)
-        << query << ": " << result.output.substr(0, 300) << " " << result.DetailText();
+    EXPECT_EQ(result.Header(), kPageHeader) << query << ": " << result.output.substr(0, 300);
     return result.Body();
   }
 
@@ -219,7 +236,7 @@ TEST_P(ScreensTest, FrameSetWithoutAPageName) {
   const std::string page = Page("", plain_);
   EXPECT_EQ(Between(page, "org=[", "]\n"), "A&amp;B &lt;Co&gt;");
   EXPECT_EQ(Between(page, "head=[", "]\n"), "qvocdb.exe?pg=cdbhd");
-  EXPECT_EQ(Between(page, "menu=[", "]\n"), "qvocdb.exe?pg=cdbtidx&init=1&init=1");
+  EXPECT_EQ(Between(page, "menu=[", "]\n"), "qvocdb.exe?pg=cdbtidx&init=1");
   EXPECT_EQ(Between(page, "scroll=[", "]\n"), "");
   EXPECT_EQ(Between(page, "main=[", "]\n"), "qvocdb.exe?pg=cdbmain&init=1");
   EXPECT_FALSE(Has(page, "<style")) << page;
@@ -333,12 +350,16 @@ TEST_P(ScreensTest, HeadBarTabsAndColours) {
 }
 
 TEST_P(ScreensTest, MainPaneAdministrationBlockAndIndexReload) {
-  for (const auto& [user_id, admin] :
-       {std::make_pair(plain_, false), std::make_pair(table_admin_, true),
-        std::make_pair(admin_, true)}) {
-    const std::string page = Page("pg=cdbmain", user_id);
-    EXPECT_EQ(Has(page, "[admin]"), admin) << user_id << ": " << page;
-    EXPECT_TRUE(Has(page, "[tail]")) << page;
+  // The block of full administrators (display settings) lies inside the administration block.
+  struct Level {
+    std::string user_id;
+    const char* block;
+  };
+  for (const Level& level : {Level{plain_, ""}, Level{table_admin_, "[admin]\n[/admin]\n"},
+                             Level{admin_, "[admin]\n[full]\n[/admin]\n"}}) {
+    const std::string page = Page("pg=cdbmain", level.user_id);
+    EXPECT_EQ(Between(page, "lpg=[]\n", "[tail]"), level.block) << level.user_id << ": " << page;
+    EXPECT_FALSE(Has(page, "sysmn")) << page;
   }
   struct Case {
     const char* query;
@@ -353,11 +374,12 @@ TEST_P(ScreensTest, MainPaneAdministrationBlockAndIndexReload) {
       // An expanded id that is not an id is left out, one of the table is required.
       {"pg=cdbmain&init=1&sv_c_tid=000000000007&sv_cdbtidxexpand=%22%3E%3Cb%3E", "on",
        "qvocdb.exe?pg=cdbtidx&sv_cdbtidxexpand=&init=1#jmp000000000007"},
-      {"pg=cdbmain&init=1&sv_c_tid=%22%3E%3Cscript%3E", "$menureload$", "$lpg$"},
-      {"pg=cdbmain&init=1&sv_c_tid=1%27", "$menureload$", "$lpg$"},
-      {"pg=cdbmain&init=1", "$menureload$", "$lpg$"},
-      {"pg=cdbmain&sv_c_tid=000000000007", "$menureload$", "$lpg$"},
-      {"pg=cdbmain&init=&sv_c_tid=000000000007", "$menureload$", "$lpg$"},
+      // No reload: both values empty, no placeholder left.
+      {"pg=cdbmain&init=1&sv_c_tid=%22%3E%3Cscript%3E", "", ""},
+      {"pg=cdbmain&init=1&sv_c_tid=1%27", "", ""},
+      {"pg=cdbmain&init=1", "", ""},
+      {"pg=cdbmain&sv_c_tid=000000000007", "", ""},
+      {"pg=cdbmain&init=&sv_c_tid=000000000007", "", ""},
   };
   for (const Case& c : cases) {
     const std::string page = Page(c.query, plain_);
@@ -493,7 +515,10 @@ TEST_P(ScreensTest, ExpandedTableListsItsSavedSearchViews) {
   const std::string page = Page("pg=cdbtidx&sv_cdbtidxexpand=" + table, plain_);
   const std::vector<std::string> rows = IndexRows(page);
   ASSERT_EQ(rows.size(), 2u) << page;
-  EXPECT_EQ(rows[0], "[row " + table + " name=orders  img=folder_open.gif expand= over=#f0fff0]");
+  // The expanded table is the current one.
+  EXPECT_EQ(rows[0],
+            "[row " + table +
+                " name=orders  img=folder_open.gif expand= over=#f0fff0aria-current=\"true\"]");
   EXPECT_EQ(rows[1], "[row " + other + " name=other class=\"l\" img=folder.gif expand=" + other +
                          " over=#f0fff0]");
   const std::string sel = " sel=" + fallback + "]\n";
@@ -561,23 +586,70 @@ TEST_P(ScreensTest, StoppedExpandedTableIsAnError) {
   EXPECT_TRUE(Has(Page("pg=cdbtidx", plain_), "[stopped]"));
 }
 
-TEST_P(ScreensTest, MessageScreenOfAnUnknownPage) {
-  const std::string text = install_->MessageText(-10110);
-  const std::string page = Page("pg=nosuchpage", plain_);
-  EXPECT_EQ(Between(page, "template=[", "]\n"), "qvomsgwarn.html") << page;
-  EXPECT_EQ(Between(page, "msg=[", "]\n"), text);
-  EXPECT_TRUE(Has(Between(page, "[detail]\n", "[/detail]"), qvotest::LogHex("] cmd=[nosuchpage]")))
-      << page;
+// The run's log names database hosts, users and source files: only administrators see it.
+// Everyone gets the message, the code and the time.
+TEST_P(ScreensTest, ErrorDetailOnlyForAdministrators) {
+  struct Case {
+    const char* label;
+    std::string user_id;  // empty: no session
+    int status;
+    bool detail;
+  };
+  const Case cases[] = {
+      {"anonymous", "", -10011, false},
+      {"ordinary user", plain_, -10110, false},
+      {"group member", member_, -10110, false},
+      {"table administrator", table_admin_, -10110, true},
+      {"system administrator", admin_, -10110, true},
+  };
+  for (const Case& c : cases) {
+    const std::string page = Page("pg=nosuchpage", c.user_id);
+    EXPECT_EQ(Between(page, "template=[", "]\n"), "qvomsgwarn.html") << c.label << ": " << page;
+    EXPECT_EQ(Between(page, "msg=[", "]\n"), install_->MessageText(c.status)) << c.label;
+    EXPECT_EQ(Between(page, "code=[", "]\n"), std::to_string(c.status)) << c.label;
+    EXPECT_TRUE(IsErrorTime(Between(page, "time=[", "]\n"))) << c.label << ": " << page;
+    const std::string detail = Between(page, "[detail]\n", "[/detail]");
+    if (c.detail) {
+      EXPECT_TRUE(Has(detail, qvotest::LogHex("] cmd=[nosuchpage]"))) << c.label << ": " << page;
+    } else {
+      EXPECT_EQ(detail, "") << c.label;
+    }
+  }
+  // A request that fails before its user is known (a body without a length) shows none
+  // either, whoever's session it carries.
+  const CgiResult refused =
+      install_->Run("qvocdb.exe",
+                    {{"REQUEST_METHOD", "POST"},
+                     {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
+                     {"HTTP_COOKIE", "qvosessin=" + install_->CreateSession(admin_)}},
+                    "");
+  EXPECT_EQ(refused.Header(), kPageHeader) << refused.output.substr(0, 300);
+  EXPECT_EQ(Between(refused.Body(), "msg=[", "]\n"), install_->MessageText(-10112));
+  EXPECT_EQ(Between(refused.Body(), "[detail]\n", "[/detail]"), "") << refused.output;
 }
 
-TEST_P(ScreensTest, MissingMessageTemplateGivesThePlainAnswer) {
+TEST_P(ScreensTest, PlainAnswerShowsTheDetailOnlyToAdministrators) {
   fs::remove(install_->home() + "/qvopage/qvomsgwarn.html");
-  const CgiResult result = Get("pg=nosuchpage", plain_);
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output.rfind("Content-Type: text/plain\n\n\nerror [-10110]\n", 0), 0u)
-      << result.output.substr(0, 300);
-  EXPECT_TRUE(Has(result.DetailText(), "] cmd=[nosuchpage]")) << result.DetailText();
-  EXPECT_TRUE(Has(result.DetailText(), "ret=[-53] tmpl=[qvomsgwarn.html]")) << result.DetailText();
+  const std::string header =
+      "X-Frame-Options: SAMEORIGIN\nX-Content-Type-Options: nosniff\nContent-Type: text/plain\n";
+  for (const std::string& user_id : {table_admin_, admin_}) {
+    const CgiResult result = Get("pg=nosuchpage", user_id);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.Header(), header) << result.output.substr(0, 300);
+    EXPECT_EQ(result.Body().rfind("\nerror [-10110]\n", 0), 0u) << result.output.substr(0, 300);
+    EXPECT_TRUE(Has(result.DetailText(), "] cmd=[nosuchpage]")) << result.DetailText();
+    EXPECT_TRUE(Has(result.DetailText(), "ret=[-53] tmpl=[qvomsgwarn.html]"))
+        << result.DetailText();
+  }
+  for (const std::string& user_id : {std::string(), plain_}) {
+    const CgiResult result = Get("pg=nosuchpage", user_id);
+    const int status = user_id.empty() ? -10011 : -10110;
+    EXPECT_EQ(result.Header(), header) << result.output.substr(0, 300);
+    const std::string first = "\nerror [" + std::to_string(status) + "]\n";
+    ASSERT_EQ(result.Body().rfind(first, 0), 0u) << result.output.substr(0, 300);
+    EXPECT_TRUE(IsErrorTime(Between(result.Body(), first, "\r\n"))) << result.Body();
+    EXPECT_EQ(result.Body().size(), first.size() + 19 + 2) << result.Body();
+  }
 }
 
 TEST_P(ScreensTest, MissingScreenTemplateIsReported) {

@@ -164,6 +164,7 @@ TEST(QVOAppCgiTest, RedirectToLoginOnlyForTheTopFrame) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(app.RedirectToLogin(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "X-Frame-Options: SAMEORIGIN\nX-Content-Type-Options: nosniff\n"
             "Status: 302 Moved Temporarily\nLocation: qvo.exe?\n\n");
 
   // An inner page cannot be redirected: the expired session becomes an error page.

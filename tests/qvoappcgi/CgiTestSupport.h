@@ -16,6 +16,10 @@
 
 namespace qvotest {
 
+// The two lines every response begins its header with.
+inline const std::string kFrameAndSniff =
+    "X-Frame-Options: SAMEORIGIN\nX-Content-Type-Options: nosniff\n";
+
 // Sets CGI environment variables for one test and restores the previous values.
 class ScopedEnv {
  public:

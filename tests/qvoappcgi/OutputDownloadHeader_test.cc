@@ -8,6 +8,7 @@
 
 namespace {
 
+using qvotest::kFrameAndSniff;
 using qvotest::ScopedEnv;
 using qvotest::StdoutCapture;
 
@@ -99,7 +100,7 @@ TEST(DownloadHeaderTest, FileNameEncodingFollowsTheBrowser) {
     env.Set("HTTP_USER_AGENT", c.agent);
     StdoutCapture capture;
     ASSERT_EQ(OutputDownloadHeader("application/pdf", name.c_str(), true, c.shift_jis, nullptr), 0);
-    EXPECT_EQ(capture.Finish(), c.expected) << (c.agent ? c.agent : "no agent");
+    EXPECT_EQ(capture.Finish(), kFrameAndSniff + c.expected) << (c.agent ? c.agent : "no agent");
   }
 }
 
@@ -109,8 +110,9 @@ TEST(DownloadHeaderTest, PercentFormKeepsLettersDigitsSpacesAndTheExtension) {
   StdoutCapture capture;
   ASSERT_EQ(OutputDownloadHeader(nullptr, "My file (1)+x.tar.gz", false, false, nullptr), 0);
   EXPECT_EQ(capture.Finish(),
-            "Content-Type: application/octet-stream\n"
-            "Content-Disposition: filename=\"My file %281%29%2Bx%2Etar.gz\"\n\n");
+            kFrameAndSniff +
+                "Content-Type: application/octet-stream\n"
+                "Content-Disposition: filename=\"My file %281%29%2Bx%2Etar.gz\"\n\n");
 }
 
 TEST(DownloadHeaderTest, ShiftJisUsesTheWindowsTableAndMarksMissingCharacters) {
@@ -122,8 +124,9 @@ TEST(DownloadHeaderTest, ShiftJisUsesTheWindowsTableAndMarksMissingCharacters) {
       OutputDownloadHeader("text/plain", "\xE2\x91\xA0\xF0\x9F\x98\x80.txt", true, true, nullptr),
       0);
   EXPECT_EQ(capture.Finish(),
-            "Content-Type: text/plain\n"
-            "Content-Disposition: attachment; filename=\"\x87\x40?.txt\"\n\n");
+            kFrameAndSniff +
+                "Content-Type: text/plain\n"
+                "Content-Disposition: attachment; filename=\"\x87\x40?.txt\"\n\n");
 }
 
 TEST(DownloadHeaderTest, TypeCharsetDispositionAndEmptyName) {
@@ -132,20 +135,22 @@ TEST(DownloadHeaderTest, TypeCharsetDispositionAndEmptyName) {
   {
     StdoutCapture capture;
     ASSERT_EQ(OutputDownloadHeader("Message/RFC822", "m.eml", false, true, nullptr), 0);
-    EXPECT_EQ(capture.Finish(),
-              "Content-Type: Message/RFC822\n"
-              "Content-Disposition: attachment; filename=\"m.eml\"\n\n");
+    EXPECT_EQ(capture.Finish(), kFrameAndSniff +
+                                    "Content-Type: Message/RFC822\n"
+                                    "Content-Disposition: attachment; filename=\"m.eml\"\n\n");
   }
   {
     StdoutCapture capture;
     ASSERT_EQ(OutputDownloadHeader("text/csv\r\nX-Evil: 1", "", false, false, "UTF-8"), 0);
-    EXPECT_EQ(capture.Finish(), "Content-Type: text/csvX-Evil: 1; charset=UTF-8\n\n");
+    EXPECT_EQ(capture.Finish(),
+              kFrameAndSniff + "Content-Type: text/csvX-Evil: 1; charset=UTF-8\n\n");
   }
   {
     StdoutCapture capture;
     ASSERT_EQ(OutputDownloadHeader("text/plain", "q\"uote\r\n.txt", false, false, nullptr), 0);
     EXPECT_EQ(capture.Finish(),
-              "Content-Type: text/plain\nContent-Disposition: filename=\"q_uote.txt\"\n\n");
+              kFrameAndSniff +
+                  "Content-Type: text/plain\nContent-Disposition: filename=\"q_uote.txt\"\n\n");
   }
 }
 

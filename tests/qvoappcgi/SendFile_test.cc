@@ -10,6 +10,7 @@
 
 namespace {
 
+using qvotest::kFrameAndSniff;
 using qvotest::ScopedEnv;
 using qvotest::StdoutCapture;
 using qvotest::TempDir;
@@ -36,8 +37,9 @@ TEST_F(SendFileTest, WholeFileWithDownloadHeader) {
   StdoutCapture capture;
   ASSERT_EQ(SendFile("application/pdf", "a;b\"c.pdf", path_.c_str(), true, nullptr, false), 0);
   EXPECT_EQ(capture.Finish(),
-            "Accept-Ranges: bytes\nContent-Length: 1000\nContent-Type: application/pdf\n"
-            "Content-Disposition: attachment; filename=\"=?UTF-8?B?YV9iX2MucGRm?=\"\n\n" +
+            "Accept-Ranges: bytes\nContent-Length: 1000\n" + kFrameAndSniff +
+                "Content-Type: application/pdf\n"
+                "Content-Disposition: attachment; filename=\"=?UTF-8?B?YV9iX2MucGRm?=\"\n\n" +
                 content_);
 }
 
@@ -46,7 +48,8 @@ TEST_F(SendFileTest, OpenEndedRangeGivesPartialContent) {
   StdoutCapture capture;
   ASSERT_EQ(SendFile("image/png", "a.png", path_.c_str(), false, nullptr, false), 0);
   std::string header =
-      "Accept-Ranges: bytes\nContent-Type: image/png\nAccept-Ranges: bytes\n"
+      "Accept-Ranges: bytes\n" + kFrameAndSniff +
+      "Content-Type: image/png\nAccept-Ranges: bytes\n"
       "Status: 206 Partial Content\nContent-Length: 900\nContent-Range: bytes 100-999/1000\n\n";
   std::string out = capture.Finish();
   EXPECT_EQ(out.substr(0, header.size()), header);
@@ -58,11 +61,11 @@ TEST_F(SendFileTest, ClosedRange) {
   env_.Set("HTTP_RANGE", "bytes=10-19");
   StdoutCapture capture;
   ASSERT_EQ(SendFile(nullptr, "a", path_.c_str(), true, nullptr, false), 0);
-  EXPECT_EQ(capture.Finish(),
-            "Accept-Ranges: bytes\nContent-Type: application/octet-stream\nAccept-Ranges: bytes\n"
-            "Status: 206 Partial Content\nContent-Length: 10\n"
-            "Content-Range: bytes 10-19/1000\n\n" +
-                content_.substr(10, 10));
+  EXPECT_EQ(capture.Finish(), "Accept-Ranges: bytes\n" + kFrameAndSniff +
+                                  "Content-Type: application/octet-stream\nAccept-Ranges: bytes\n"
+                                  "Status: 206 Partial Content\nContent-Length: 10\n"
+                                  "Content-Range: bytes 10-19/1000\n\n" +
+                                  content_.substr(10, 10));
 }
 
 TEST_F(SendFileTest, UnusableRangesSendTheWholeFile) {
@@ -79,7 +82,7 @@ TEST_F(SendFileTest, UnusableRangesSendTheWholeFile) {
       "bytes=5",
       "bytes=99999999999999999999-",
   };
-  std::string whole = std::string("Accept-Ranges: bytes\nContent-Length: 1000\n") +
+  std::string whole = "Accept-Ranges: bytes\nContent-Length: 1000\n" + kFrameAndSniff +
                       "Content-Type: text/plain\n\n" + content_;
   for (const std::string& range : ranges) {
     env_.Set("HTTP_RANGE", range.c_str());
@@ -112,7 +115,8 @@ TEST_F(SendFileTest, EmptyFileHasNoContentLength) {
   qvotest::WriteFile(empty, "");
   StdoutCapture capture;
   ASSERT_EQ(SendFile("text/plain", "", empty.c_str(), false, nullptr, false), 0);
-  EXPECT_EQ(capture.Finish(), "Accept-Ranges: bytes\nContent-Type: text/plain\n\n");
+  EXPECT_EQ(capture.Finish(),
+            "Accept-Ranges: bytes\n" + kFrameAndSniff + "Content-Type: text/plain\n\n");
 }
 
 TEST_F(SendFileTest, MissingFileOrDirectoryWritesNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -76,7 +77,7 @@ std::string MessageTemplate(const std::string& name) {
   const bool confirm = own || name.find("confirm") != std::string::npos;
   std::string text = "<html><head>\n<!--meta_s-->\n<!--meta_e-->\n<!--css_s-->\n<!--css_e-->\n";
   text += "</head><body>\ntemplate=[" + name + "]\ncno=[$cno$]\nmsg=[$msg$]\n";
-  text += "msgadd=[$msgadd$]\ncancel=[$cancelhref$]\n";
+  text += "msgadd=[$msgadd$]\ncancel=[$cancelhref$]\ncode=[$msgcode$]\n";
   if (confirm) text += "[inputs]\n<!--input_s-->\n<!--input_e-->\n[/inputs]\n";
   if (own || !confirm) text += "[detail]\n<!--dmsg_s-->\n<!--dmsg_e-->\n[/detail]\n";
   return text + "</body></html>\n";
@@ -113,6 +114,10 @@ class QVOWnMessageScreenTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     install_ = new Installation("sqlite");
+    ASSERT_TRUE(install_->ok()) << install_->error();
+    for (const char* level : {"0", "1", "2"}) {
+      user_ids_[level] = install_->AddUser(std::string("level") + level, level);
+    }
     ASSERT_TRUE(install_->ok()) << install_->error();
     std::unique_ptr<CdDBConnection> connection;
     ASSERT_EQ(install_->Connect(&connection), 0);
@@ -156,9 +161,12 @@ class QVOWnMessageScreenTest : public testing::Test {
   }
 
   static Installation* install_;
+  // The ids of a user of each level ("0", "1", "2").
+  static std::map<std::string, std::string> user_ids_;
 };
 
 Installation* QVOWnMessageScreenTest::install_ = nullptr;
+std::map<std::string, std::string> QVOWnMessageScreenTest::user_ids_;
 
 TEST_F(QVOWnMessageScreenTest, KindChoosesTemplateCancelLinkAndBody) {
   struct Case {
@@ -194,31 +202,29 @@ TEST_F(QVOWnMessageScreenTest, KindChoosesTemplateCancelLinkAndBody) {
       {"own confirmation on a menu page", "pg=cdbmenutbl", "own.html", nullptr, "own.html",
        "qvocdb.exe?pg=cdbmenutbl", "05", 24000, true},
       // Warnings and errors open no module record on ordinary pages.
-      {"warning", "pg=cdbdatalist", nullptr, nullptr, "qvomsgwarn.html", "$cancelhref$", "09",
+      {"warning", "pg=cdbdatalist", nullptr, nullptr, "qvomsgwarn.html", "", "09", -10110, false},
+      {"warning on a menu page", "pg=cdbmenutbl", nullptr, nullptr, "qvomsgwarnmenu.html", "", "05",
        -10110, false},
-      {"warning on a menu page", "pg=cdbmenutbl", nullptr, nullptr, "qvomsgwarnmenu.html",
-       "$cancelhref$", "05", -10110, false},
-      {"warning with a given page", "pg=cdbdatalist", "own.html", nullptr, "own.html",
-       "$cancelhref$", "09", -10110, false},
+      {"warning with a given page", "pg=cdbdatalist", "own.html", nullptr, "own.html", "", "09",
+       -10110, false},
       {"warning with a link page", "pg=cdbdatalist", nullptr, "cdbmain", "qvomsgwarn.html",
        "qvocdb.exe?pg=cdbmain", "09", -10110, false},
-      {"error", "pg=cdbdatalist", nullptr, nullptr, "qvomsgerr.html", "$cancelhref$", "09", -20018,
+      {"error", "pg=cdbdatalist", nullptr, nullptr, "qvomsgerr.html", "", "09", -20018, false},
+      {"error with a given page", "pg=cdbdatalist", "own.html", nullptr, "qvomsgerr.html", "", "09",
+       -20018, false},
+      {"error on a menu page", "pg=emlmenu", nullptr, nullptr, "qvomsgerrmenu.html", "", "10",
+       -20018, false},
+      {"printed error", "pg=cdbdatalist", nullptr, nullptr, "qvomsgerr.html", "", "09", kPrinted,
        false},
-      {"error with a given page", "pg=cdbdatalist", "own.html", nullptr, "qvomsgerr.html",
-       "$cancelhref$", "09", -20018, false},
-      {"error on a menu page", "pg=emlmenu", nullptr, nullptr, "qvomsgerrmenu.html", "$cancelhref$",
-       "10", -20018, false},
-      {"printed error", "pg=cdbdatalist", nullptr, nullptr, "qvomsgerr.html", "$cancelhref$", "09",
-       kPrinted, false},
-      {"no catalogue entry", "pg=cdbdatalist", nullptr, nullptr, "qvomsgwarn.html", "$cancelhref$",
-       "09", -29999, false},
-      {"system page", "pg=systbl", nullptr, nullptr, "qvomsgerr.html", "$cancelhref$", "01", -20018,
-       false},
+      {"no catalogue entry", "pg=cdbdatalist", nullptr, nullptr, "qvomsgwarn.html", "", "09",
+       -29999, false},
+      {"system page", "pg=systbl", nullptr, nullptr, "qvomsgerr.html", "", "01", -20018, false},
   };
   for (const Case& c : cases) {
     // Read before the run: reading the catalogue from here releases the settings object.
     const std::string catalogue_text = install_->MessageText(c.status);
-    ScreenApp app(Home(), c.query, "");
+    // A full administrator, who sees the detail.
+    ScreenApp app(Home(), c.query, user_ids_["2"]);
     ASSERT_EQ(app.Start(), 0) << c.label << ": " << qvotest::LogText();
     if (c.link_page != nullptr) {
       ASSERT_EQ(app.MessageLinkPage().Assign(c.link_page), 0);
@@ -227,7 +233,12 @@ TEST_F(QVOWnMessageScreenTest, KindChoosesTemplateCancelLinkAndBody) {
     std::string page;
     ASSERT_EQ(Show(&app, c.status, c.given_template, &page), 0)
         << c.label << ": " << qvotest::LogText();
-    EXPECT_EQ(page.rfind("Content-Type: text/html; charset=Shift_JIS\n\n", 0), 0u) << c.label;
+    EXPECT_EQ(page.rfind(qvotest::kFrameAndSniff + "Cache-Control: no-store\n" +
+                             "Content-Type: text/html; charset=Shift_JIS\n\n",
+                         0),
+              0u)
+        << c.label;
+    EXPECT_EQ(Between(page, "code=[", "]\n"), std::to_string(c.status)) << c.label;
     EXPECT_EQ(Between(page, "template=[", "]"), c.tmpl) << c.label;
     EXPECT_EQ(Between(page, "cancel=[", "]\n"), c.cancel) << c.label;
     EXPECT_EQ(Between(page, "cno=[", "]"), c.cno) << c.label;
@@ -243,6 +254,23 @@ TEST_F(QVOWnMessageScreenTest, KindChoosesTemplateCancelLinkAndBody) {
       EXPECT_EQ(detail.find('<'), std::string::npos) << c.label;
       EXPECT_EQ(page.find("<INPUT"), std::string::npos) << c.label;
     }
+  }
+}
+
+TEST_F(QVOWnMessageScreenTest, DetailOnlyForAdministrators) {
+  struct Case {
+    const char* level;  // "": no user
+    bool detail;
+  };
+  for (const Case& c : {Case{"", false}, Case{"0", false}, Case{"1", true}, Case{"2", true}}) {
+    ScreenApp app(Home(), "pg=cdbdatalist", *c.level == '\0' ? "" : user_ids_[c.level]);
+    ASSERT_EQ(app.Start(), 0) << c.level << ": " << qvotest::LogText();
+    ASSERT_EQ(QVOLogLine("[%s:%d] db=[%s]", "test", 1, "host=db.internal user=quvo"), 0);
+    std::string page;
+    ASSERT_EQ(Show(&app, -20018, nullptr, &page), 0) << qvotest::LogText();
+    const std::string detail = Between(page, "[detail]\n", "[/detail]");
+    EXPECT_EQ(detail, c.detail ? QVOioObjApp::Existing()->GetErrorDetail() : "") << c.level;
+    EXPECT_EQ(Between(page, "code=[", "]\n"), "-20018") << c.level;
   }
 }
 

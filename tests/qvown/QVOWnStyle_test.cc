@@ -172,8 +172,8 @@ TEST(QVOWnStyleTest, CellFontSizeForInternetExplorer) {
   const std::string small = StyleSheet(1, true);
   const std::string normal = StyleSheet(1, false);
   EXPECT_TRUE(Has(small, "td { font-size: smaller }\n")) << small;
-  EXPECT_FALSE(Has(small, "9pt")) << small;
-  EXPECT_TRUE(Has(normal, "td { font-size: 9pt }\n")) << normal;
+  EXPECT_FALSE(Has(small, "13px")) << small;
+  EXPECT_TRUE(Has(normal, "td { font-size: 13px }\n")) << normal;
   EXPECT_FALSE(Has(normal, "smaller")) << normal;
 }
 

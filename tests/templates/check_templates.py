@@ -15,6 +15,8 @@ Prints one line per problem and exits with 1 when there is any:
 - a "<" that does not open a tag (the renderer upper-cases what follows), in particular
   inside a script;
 - an HTML comment end inside the system menu, which the screen comments out for users;
+- a link to a page of full administrators outside the block only they get;
+- a template without the favicon link;
 - a text the screens, links or browser tests rely on that is missing;
 - an image that a template or the screens name and that is missing, not of its kind, or
   different from what scripts/make-images.py draws.
@@ -27,9 +29,9 @@ import sys
 COMMON = {"form", "cginm", "cmd", "constname", "csmconstname", "cno", "cgiext"}
 META = ["<!--meta_s-->", "<!--meta_e-->"]
 STYLE = ["<!--css_s-->", "<!--css_e-->"]
-MESSAGE_VALUES = COMMON | {"msg", "msgadd", "cancelhref"}
+MESSAGE_VALUES = COMMON | {"msg", "msgadd", "msgcode", "msgtime", "cancelhref"}
 TABLE_ROW_VALUES = COMMON | {
-    "tablename", "class", "folderimg", "sv_cdbtidxexpand", "sv_c_tid", "overcol"}
+    "tablename", "class", "current", "folderimg", "sv_cdbtidxexpand", "sv_c_tid", "overcol"}
 # The view rows are cut by a second renderer that holds only these values.
 VIEW_ROW_VALUES = {
     "form", "sv_c_tid", "sv_vid_sel", "lineimg", "folderimg", "sv_vid_whe", "viewname"}
@@ -38,9 +40,16 @@ SCHEMES = [f"{k:02d}" for k in range(1, 13)]
 DETAIL_MESSAGE = {
     "marks": META + STYLE + ["<!--dmsg_s-->", "<!--dmsg_e-->"],
     "values": MESSAGE_VALUES,
-    "requires": ['id="msg"', "$msgadd$", 'href="$cancelhref$"',
+    "requires": ['id="msg"', "$msgadd$", 'href="$cancelhref$"', "$msgcode$", "$msgtime$",
                  '<pre class="detail" id="detail" hidden>\n<!--dmsg_s-->'],
 }
+
+# Every page names the favicon.
+FAVICON_LINK = '<link rel="icon" href="/qvoimg/common/favicon.png" type="image/png">'
+
+# The display settings need a full administrator: their links stand only in the block the
+# screens write for level "2".
+FULL_ADMIN_ONLY = ("<!--sysmn_s-->", "<!--sysmn_e-->", ["pg=cdbsysdispset"])
 
 
 def confirm_message(field):
@@ -74,10 +83,13 @@ TEMPLATES = {
                      'href="$cginm$?pg=cdbsystbllist&init=1" target="main"',
                      'href="$cginm$?pg=cdbsysdispset&init=1" target="main"'],
         "commented": ("$sysmenu_s$", "$sysmenu_e$", ['id="sysmenu"']),
+        "only_inside": FULL_ADMIN_ONLY,
     },
     "qvocdbmain.html": {
-        "marks": META + STYLE + ["<!--admin_s-->", "<!--admin_e-->"],
+        "marks": META + STYLE + ["<!--admin_s-->", "<!--sysmn_s-->", "<!--sysmn_e-->",
+                                 "<!--admin_e-->"],
         "values": COMMON | {"menureload", "lpg"},
+        "only_inside": FULL_ADMIN_ONLY,
         "requires": ['<!--admin_s-->\n<div id="admin"', "$menureload$", "$lpg$",
                      "parent.menu"],
     },
@@ -90,7 +102,7 @@ TEMPLATES = {
         "values": TABLE_ROW_VALUES,
         "regions": [("<!--row_open_s-->", "<!--row_open_e-->", VIEW_ROW_VALUES)],
         "requires": [
-            'data-tid="$sv_c_tid$"', '<a name="jmp$sv_c_tid$">',
+            'data-tid="$sv_c_tid$"', '<tr $class$ $current$ ', '<a name="jmp$sv_c_tid$">',
             'href="$form$?pg=cdbtidx&sv_cdbtidxexpand=$sv_cdbtidxexpand$#jmp$sv_c_tid$"',
             'src="/qvoimg/common/$folderimg$"', "$tablename$",
             'href="$form$?pg=cdbdatalist&sv_c_tid=$sv_c_tid$&init=1" target="main" '
@@ -220,6 +232,14 @@ def check_markup(name, text, spec):
         for required in inner:
             if required not in region:
                 problems.append(f"{name}: {required!r} is not inside {start} ... {end}")
+    if "only_inside" in spec:
+        start, end, texts = spec["only_inside"]
+        a, b = text.find(start), text.find(end)
+        for kept in texts:
+            for match in re.finditer(re.escape(kept), text):
+                if not a < match.start() < b:
+                    problems.append(f"{name}:{line_of(text, match.start())}: {kept!r} outside "
+                                    f"{start} ... {end}, shown to users who cannot use it")
     return problems
 
 
@@ -245,6 +265,8 @@ def check_template(name, data, spec):
     problems = []
     if "\r" in text:
         problems.append(f"{name}: carriage returns (templates have LF line ends)")
+    if FAVICON_LINK not in text:
+        problems.append(f"{name}: missing the favicon link {FAVICON_LINK!r}")
     if spec is not None:
         problems += check_marks(name, text, spec["marks"])
         problems += check_placeholders(name, text, spec)
@@ -316,6 +338,10 @@ BROKEN = [
     ("qvocdbhead.html", "$sysmenu_e$", "<!-- admin -->\n$sysmenu_e$", "breaks it"),
     ("qvomsgconfirm2.html", "name=\"confirm2\"", "name=\"confirm\"", "missing"),
     ("qvocdbmain.html", "folder.gif", "folder_blue.gif", "folder_blue.gif: missing"),
+    ("qvomsgerr.html", FAVICON_LINK, "", "favicon"),
+    ("qvocdbhead.html", "<!--sysmgmtmn_s-->",
+     '<a href="$cginm$?pg=cdbsysdispset&init=1">x</a>\n<!--sysmgmtmn_s-->', "outside"),
+    ("qvocdbmain.html", "<!--sysmn_s-->\n", "", "0 times"),
 ]
 
 
