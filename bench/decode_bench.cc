@@ -1,5 +1,7 @@
 // Decoding a 10 MB multipart upload read from a file descriptor, against copying the same
-// bytes from a descriptor to a file with read and write.
+// bytes from a descriptor to a file with read and write; and decoding URL-encoded bodies of
+// 5,000, 10,000 (the field limit) and 50,000 fields, whose time per field must stay the same
+// (2x fields, at most 2.2x time).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,7 +82,7 @@ void BM_DecodeMultipart(benchmark::State& state) {
   QVORequest request;
   for (auto _ : state) {
     lseek(in, 0, SEEK_SET);
-    if (DecodeRequest(&request, upload_dir.c_str(), {}, 2147483647, in) != 2) {
+    if (DecodeRequest(&request, upload_dir.c_str(), {}, RequestLimits{}, in) != 2) {
       state.SkipWithError("decoding failed");
     }
     request.ReleaseRequest();
@@ -89,6 +91,44 @@ void BM_DecodeMultipart(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }
 BENCHMARK(BM_DecodeMultipart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A URL-encoded body of `fields` pairs: "&" alone (empty pairs, the cheapest body per
+// field) or "f<i>=v<i>".
+std::string UrlEncodedBody(int fields, bool named) {
+  std::string body;
+  for (int i = 0; i < fields; ++i) {
+    if (i > 0) body += '&';
+    if (named) body += "f" + std::to_string(i) + "=v" + std::to_string(i);
+  }
+  return fields > 0 && !named ? body + '&' : body;
+}
+
+void BM_DecodeUrlEncodedFields(benchmark::State& state) {
+  const int fields = static_cast<int>(state.range(0));
+  qvotest::TempDir dir;
+  std::string body = UrlEncodedBody(fields, state.range(1) != 0);
+  int in = BodyFd(dir, body);
+  setenv("REQUEST_METHOD", "POST", 1);
+  setenv("CONTENT_TYPE", "application/x-www-form-urlencoded", 1);
+  setenv("CONTENT_LENGTH", std::to_string(body.size()).c_str(), 1);
+  // 50,000 fields are over the request limit: the limit is raised to measure the decoding.
+  RequestLimits limits;
+  limits.field_max = fields;
+  QVORequest request;
+  for (auto _ : state) {
+    lseek(in, 0, SEEK_SET);
+    if (DecodeRequest(&request, "", {}, limits, in) != fields) {
+      state.SkipWithError("decoding failed");
+    }
+    request.ReleaseRequest();
+  }
+  close(in);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * fields);
+}
+BENCHMARK(BM_DecodeUrlEncodedFields)
+    ->ArgsProduct({{5000, 10000, 50000}, {0, 1}})
+    ->ArgNames({"fields", "named"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

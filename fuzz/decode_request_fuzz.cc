@@ -102,8 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   {
     QVORequest request;
+    // A small field limit, so that inputs reach the refusal as well as the decoding.
+    RequestLimits limits;
+    limits.multipart_max = 1 << 20;
+    limits.field_max = 64;
     int count = DecodeRequest(&request, (extra & 0x80) != 0 ? "" : upload_dir.c_str(), {"raw"},
-                              1 << 20, fds[0]);
+                              limits, fds[0]);
+    if (count > limits.field_max) abort();
     if (count >= 0 && count != request.Count()) abort();
     if (count < 0 && request.Count() != 0) abort();
     NUString page;

@@ -58,10 +58,12 @@ bool IsExempt(const std::vector<std::string>& exempt_names, const std::string& n
   return std::find(exempt_names.begin(), exempt_names.end(), name) != exempt_names.end();
 }
 
-int DecodeQuery(std::string_view query, const std::vector<std::string>& exempt_names,
+int DecodeQuery(std::string_view query, const std::vector<std::string>& exempt_names, int field_max,
                 QVORequest* request) {
   // A trailing "&" does not start a pair; an "&" followed by anything does.
   if (!query.empty() && query.back() == '&') query.remove_suffix(1);
+  // Counted before anything is built, so that a body of separators costs one scan.
+  if (std::count(query.begin(), query.end(), '&') + 1 > field_max) return kCgiErrTooManyFields;
   size_t start = 0;
   for (;;) {
     size_t amp = query.find('&', start);
@@ -80,45 +82,45 @@ int DecodeQuery(std::string_view query, const std::vector<std::string>& exempt_n
 }
 
 int DecodeRequestBody(QVORequest* request, const char* upload_dir,
-                      const std::vector<std::string>& exempt_names, long long max_length,
+                      const std::vector<std::string>& exempt_names, const RequestLimits& limits,
                       int input_fd) {
   const char* method = getenv("REQUEST_METHOD");
   if (method == nullptr) return 0;
   if (strcmp(method, "GET") == 0) {
     const char* query = getenv("QUERY_STRING");
     if (query == nullptr || *query == '\0') return 0;
-    return DecodeQuery(query, exempt_names, request);
+    return DecodeQuery(query, exempt_names, limits.field_max, request);
   }
   if (strcmp(method, "POST") != 0) return 0;
-  const char* type = getenv("CONTENT_TYPE");
-  if (type != nullptr && strncmp(type, "multipart/form-data;", 20) == 0) {
-    int rc = kCgiErrNoMemory;
+  int rc = CheckRequestLength(limits);
+  if (rc != 0) return rc;
+  if (IsMultipartContentType(getenv("CONTENT_TYPE"))) {
     try {
       rc = ReadMultipart(input_fd, getenv("HTTP_USER_AGENT"), request, upload_dir, exempt_names,
-                         max_length);
+                         limits.field_max);
     } catch (const std::bad_alloc&) {
       rc = kCgiErrNoMemory;
     }
-    if (rc < 0 && rc != kCgiErrTooLarge && rc != kCgiErrBadLength && rc != kCgiErrCutOff) {
+    if (rc < 0 && rc != kCgiErrBadLength && rc != kCgiErrCutOff && rc != kCgiErrTooManyFields) {
       return kCgiErrMultipart;
     }
     return rc;
   }
   std::string body;
-  int rc = ReadUrlEncodedBody(input_fd, &body);
+  rc = ReadUrlEncodedBody(input_fd, &body);
   if (rc != 0) return rc;
-  return DecodeQuery(body, exempt_names, request);
+  return DecodeQuery(body, exempt_names, limits.field_max, request);
 }
 
 }  // namespace
 
 int DecodeRequest(QVORequest* request, const char* upload_dir,
-                  const std::vector<std::string>& exempt_names, long long max_length,
+                  const std::vector<std::string>& exempt_names, const RequestLimits& limits,
                   int input_fd) {
   request->ReleaseRequest();
   int rc = kCgiErrNoMemory;
   try {
-    rc = DecodeRequestBody(request, upload_dir, exempt_names, max_length, input_fd);
+    rc = DecodeRequestBody(request, upload_dir, exempt_names, limits, input_fd);
   } catch (const std::bad_alloc&) {
     rc = kCgiErrNoMemory;
   }

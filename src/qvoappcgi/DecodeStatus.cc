@@ -26,6 +26,12 @@ int MapDecodeStatus(int decoder_result) {
       return kAppErrNoLength;
     case kCgiErrShortInput:
       return kAppErrInputShort;
+    case kCgiErrBodyTooLarge:
+      return kAppErrBodyTooLarge;
+    case kCgiErrTooManyFields:
+      return kAppErrTooManyFields;
+    case kCgiErrTooLarge:
+      return kAppErrUploadTooLarge;
     default:
       return kAppErrDecode;
   }

@@ -3,8 +3,9 @@
 
 // The application status for a negative DecodeRequest result: kCgiErrShortInput gives
 // kAppErrInputShort, kCgiErrNoLength kAppErrNoLength, kCgiErrRead kAppErrReadFailed,
-// kCgiErrShortBlock kAppErrBlockShort, kCgiErrMultipart kAppErrMultipart, every other value
-// kAppErrDecode.
+// kCgiErrShortBlock kAppErrBlockShort, kCgiErrMultipart kAppErrMultipart,
+// kCgiErrBodyTooLarge kAppErrBodyTooLarge, kCgiErrTooManyFields kAppErrTooManyFields,
+// kCgiErrTooLarge kAppErrUploadTooLarge, every other value kAppErrDecode.
 [[nodiscard]] int MapDecodeStatus(int decoder_result);
 
 // Writes the log line of a failed decoding to the current settings' error detail, with the

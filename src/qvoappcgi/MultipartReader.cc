@@ -223,12 +223,14 @@ BrowserFlags ReadBrowserFlags(const char* agent) {
 class MultipartParser {
  public:
   MultipartParser(int fd, long long length, const BrowserFlags& flags, QVORequest* request,
-                  const char* upload_dir, const std::vector<std::string>& exempt_names)
+                  const char* upload_dir, const std::vector<std::string>& exempt_names,
+                  int field_max)
       : reader_(fd, length),
         flags_(flags),
         request_(request),
         upload_dir_(upload_dir),
-        exempt_names_(exempt_names) {}
+        exempt_names_(exempt_names),
+        field_max_(field_max) {}
 
   int Run() {
     std::string_view line;
@@ -265,6 +267,8 @@ class MultipartParser {
   }
 
   int ReadPart(std::string_view disposition, bool* last) {
+    // Refused before the part is read, so that a file beyond the limit is never written.
+    if (request_->Count() >= field_max_) return kCgiErrTooManyFields;
     std::string name;
     std::string file_name;
     PartKind kind = ParseDisposition(disposition, &name, &file_name);
@@ -351,19 +355,20 @@ class MultipartParser {
   QVORequest* request_;
   const char* upload_dir_;
   const std::vector<std::string>& exempt_names_;
+  int field_max_;
   std::string boundary_;
 };
 
 }  // namespace
 
 int ReadMultipart(int fd, const char* agent, QVORequest* request, const char* upload_dir,
-                  const std::vector<std::string>& exempt_names, long long max_length) {
+                  const std::vector<std::string>& exempt_names, int field_max) {
   const char* length_text = getenv("CONTENT_LENGTH");
   if (length_text == nullptr) return kCgiErrNoLength;
   long long length = strtoll(length_text, nullptr, 10);
-  if (length > max_length) return kCgiErrTooLarge;
   if (length <= 0) return kCgiErrBadLength;
   request->SetHasFileArrays();
-  MultipartParser parser(fd, length, ReadBrowserFlags(agent), request, upload_dir, exempt_names);
+  MultipartParser parser(fd, length, ReadBrowserFlags(agent), request, upload_dir, exempt_names,
+                         field_max);
   return parser.Run();
 }

@@ -17,6 +17,8 @@
 #include "qvoappcgi/GetCookie.h"
 #include "qvoappcgi/OutputHeader.h"
 #include "qvoappcgi/PageName.h"
+#include "qvoappcgi/QVOAppCgiStatus.h"
+#include "qvoappcgi/RequestLimits.h"
 #include "qvobase/QVOSettings.h"
 #include "qvobase/QVOStatus.h"
 #include "qvobase/QVOioObjApp.h"
@@ -30,7 +32,6 @@ constexpr const char* kRememberedCookie = "User";
 constexpr const char* kLoginProgram = "qvo.exe?";
 constexpr size_t kProgramNameLimit = 62;
 constexpr size_t kScriptPrefixLimit = 511;
-constexpr long long kMaxContentLength = 2147483647;
 
 bool Contains(const char* text, const char* part) {
   return text != nullptr && strstr(text, part) != nullptr;
@@ -84,6 +85,13 @@ int QVOAppCgi::GetHomeDir(int argc, char** argv, NUString* home_dir, int buffer_
 }
 
 int QVOAppCgi::Open(int argc, char** argv) {
+  // The body is judged by CONTENT_LENGTH before the session is looked at, so that an
+  // anonymous request cannot make the run read or hold a large body.
+  const QVOioObjApp* settings = QVOioObjApp::Existing();
+  RequestLimits limits;
+  if (settings != nullptr) limits.multipart_max = settings->GetUploadMaxSize();
+  const int length_rc = CheckRequestLength(limits);
+  if (length_rc != 0) return RefuseRequest(length_rc, 0, limits);
   NUString user_id;
   const int session_rc = GetSessionUser(&user_id);
   const bool lookup_failed = session_rc != 0 && session_rc != 1;
@@ -94,15 +102,13 @@ int QVOAppCgi::Open(int argc, char** argv) {
   // Uploads of a known user go to that user's temporary directory; without one the request
   // keeps them in a private temporary directory of its own.
   std::string upload_dir;
-  const QVOioObjApp* settings = QVOioObjApp::Existing();
   if (!user_id.IsEmpty() && settings != nullptr) {
     upload_dir = std::string(settings->GetDataDir()) + "user/" + user_id.CStr() + "/tmp/";
   }
   errno = 0;
-  const int count = DecodeRequest(&request_, upload_dir.c_str(), {}, kMaxContentLength);
-  const int decode_errno = errno;
+  const int count = DecodeRequest(&request_, upload_dir.c_str(), {}, limits);
+  if (count < 0) return RefuseRequest(count, errno, limits);
   param_count_ = count;
-  if (count < 0) return ReportDecodeFailure(count, decode_errno);
   int rc = ChoosePageName(request_, lookup_failed, &page_name_);
   if (rc != 0) return rc;
   // Only a command run (a button "s_...") may write; page runs read without the write lock.
@@ -110,6 +116,14 @@ int QVOAppCgi::Open(int argc, char** argv) {
   rc = QVOApp::Open(argc, argv);
   if (rc != 0) return rc;
   return OpenSession(user_id);
+}
+
+int QVOAppCgi::RefuseRequest(int decoder_result, int error_number, const RequestLimits& limits) {
+  param_count_ = decoder_result;
+  if (decoder_result == kCgiErrTooLarge) {
+    static_cast<void>(MessageArgument().Assign(ByteSizeText(limits.multipart_max).c_str()));
+  }
+  return ReportDecodeFailure(decoder_result, error_number);
 }
 
 int QVOAppCgi::OpenSession(const NUString& session_user_id) {

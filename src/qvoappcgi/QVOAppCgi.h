@@ -6,14 +6,16 @@
 #include "nu/NUString.h"
 #include "qvoapp/QVOApp.h"
 #include "qvoappcgi/QVORequest.h"
+#include "qvoappcgi/RequestLimits.h"
 
 // The application of a CGI run: the decoded request, the page name, the session and login
 // branch, the administrator test of system pages, and the error response.
 //
-// Open runs in this order: the session user of the "qvosessin" cookie, the request decoded
-// (uploads in that user's temporary directory), the run mode (a request with a parameter
-// beginning with "s_" may write), QVOApp::Open, then OpenSession. A program that needs no
-// session (the login program) overrides OpenSession.
+// Open runs in this order: the body's size against the request limits (CheckRequestLength,
+// with "uploadmaxsize" for multipart), the session user of the "qvosessin" cookie, the
+// request decoded (uploads in that user's temporary directory), the run mode (a request
+// with a parameter beginning with "s_" may write), QVOApp::Open, then OpenSession. A program
+// that needs no session (the login program) overrides OpenSession.
 class QVOAppCgi : public QVOApp {
  public:
   QVOAppCgi() = default;
@@ -81,6 +83,12 @@ class QVOAppCgi : public QVOApp {
   void SetPageName(const char* page_name);
 
  private:
+  // A request refused by its size or by the decoder: keeps the decoder status as the count,
+  // logs it (ReportDecodeFailure) and returns its application status; an upload over the
+  // limit names the limit as the message argument.
+  [[nodiscard]] int RefuseRequest(int decoder_result, int error_number,
+                                  const RequestLimits& limits);
+
   int param_count_ = 0;
   QVORequest request_;
   NUString page_name_;

@@ -14,11 +14,14 @@ constexpr int kCgiErrNoLength = -3;      // CONTENT_LENGTH missing, zero or nega
 constexpr int kCgiErrRead = -4;          // reading the body failed
 constexpr int kCgiErrShortBlock = -5;    // the one block read of a small body came up short
 constexpr int kCgiErrMultipart = -10;    // multipart body malformed or unreadable
-constexpr int kCgiErrTooLarge = -11;     // multipart body larger than the maximum
+constexpr int kCgiErrTooLarge = -11;     // multipart body larger than the upload limit
 constexpr int kCgiErrBadLength = -12;    // multipart CONTENT_LENGTH of 0 or less
 constexpr int kCgiErrCutOff = -13;       // multipart input ended before CONTENT_LENGTH bytes
 constexpr int kCgiErrPathTooLong = -14;  // an upload path would need 1024 bytes or more
 constexpr int kCgiErrMalformed = -20;    // multipart syntax error, read or upload-file failure
+// DecodeRequest over its limits (RequestLimits); kCgiErrTooLarge above is the upload limit.
+constexpr int kCgiErrBodyTooLarge = -15;   // URL-encoded body larger than its limit
+constexpr int kCgiErrTooManyFields = -16;  // more parameters than the field limit
 
 // Application statuses of a failed decoding (MapDecodeStatus) and of the session lookup.
 constexpr int kAppErrInputShort = -10111;     // request body ended early
@@ -28,6 +31,11 @@ constexpr int kAppErrBlockShort = -10114;     // short read of a small request b
 constexpr int kAppErrMultipart = -10115;      // multipart request malformed
 constexpr int kAppErrDecode = -10116;         // any other request decoding failure
 constexpr int kAppErrSessionLookup = -10117;  // the session cookie lookup failed
+
+// Application statuses of a request over its limits (RequestLimits).
+constexpr int kAppErrBodyTooLarge = -10140;    // URL-encoded request body over 8 MB
+constexpr int kAppErrTooManyFields = -10141;   // request with more than 10,000 fields
+constexpr int kAppErrUploadTooLarge = -10142;  // multipart request over "uploadmaxsize"
 
 // Response output.
 constexpr int kOutErrLineBreak = -1;  // OutputRedirect: the URL holds CR or LF

@@ -2,12 +2,27 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <utility>
 
 #include "qvoappcgi/QVOAppCgiStatus.h"
+
+namespace {
+
+constexpr size_t kFirstCapacity = 16;
+
+// Makes room for one more element, doubling the capacity when it is used up: growing by
+// one slot a field copied every array once per field.
+template <typename T>
+void MakeRoomForOne(std::vector<T>* elements) {
+  if (elements->size() < elements->capacity()) return;
+  elements->reserve(std::max(kFirstCapacity, elements->size() * 2));
+}
+
+}  // namespace
 
 QVORequest::~QVORequest() { ReleaseRequest(); }
 
@@ -63,11 +78,12 @@ void QVORequest::ReleaseRequest() {
 }
 
 int QVORequest::AddField(std::string name, std::string value) {
+  // Room in all four arrays first, so that a failed allocation adds nothing anywhere.
   try {
-    names_.reserve(names_.size() + 1);
-    values_.reserve(values_.size() + 1);
-    file_names_.reserve(file_names_.size() + 1);
-    content_types_.reserve(content_types_.size() + 1);
+    MakeRoomForOne(&names_);
+    MakeRoomForOne(&values_);
+    MakeRoomForOne(&file_names_);
+    MakeRoomForOne(&content_types_);
   } catch (const std::bad_alloc&) {
     return kCgiErrNoMemory;
   }

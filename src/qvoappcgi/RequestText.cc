@@ -1,5 +1,7 @@
 #include "qvoappcgi/RequestText.h"
 
+#include <cstring>
+
 namespace {
 
 int HexValue(char c) {
@@ -30,6 +32,10 @@ std::string UrlDecode(std::string_view text) {
     out.push_back(c);
   }
   return out;
+}
+
+bool IsMultipartContentType(const char* type) {
+  return type != nullptr && strncmp(type, "multipart/form-data;", 20) == 0;
 }
 
 void CleanRequestValue(std::string* value) {

@@ -11,6 +11,10 @@
 // byte, because request elements are zero-terminated texts.
 std::string UrlDecode(std::string_view text);
 
+// True when CONTENT_TYPE `type` (may be null) announces a multipart form: its first 20
+// characters are "multipart/form-data;".
+bool IsMultipartContentType(const char* type);
+
 // Removes trailing line feeds, carriage returns and spaces; a value left with nothing but
 // spaces, line feeds, carriage returns and ideographic spaces (E3 80 80) becomes empty.
 void CleanRequestValue(std::string* value);

@@ -28,6 +28,16 @@ int ConfigInt(const char* value) {
   return static_cast<int>(number);
 }
 
+// The byte count of a configuration text when it is a whole number above 0.
+bool ConfigSize(const char* value, long long* size) {
+  char* end = nullptr;
+  errno = 0;
+  const long long number = strtoll(value, &end, 10);
+  if (end == value || *end != '\0' || errno == ERANGE || number <= 0) return false;
+  *size = number;
+  return true;
+}
+
 // True when `value` contains today's local date as YYYYMMDD: dated log names switch
 // themselves off on any other day.
 bool ContainsToday(const char* value) {
@@ -121,6 +131,8 @@ int QVOioObjApp::SetLine(const char* name, const char* value) {
     retry_wait_ = ConfigInt(value);
   } else if (strcmp(name, "dbtimeout") == 0) {
     db_timeout_ = ConfigInt(value);
+  } else if (strcmp(name, "uploadmaxsize") == 0) {
+    if (!ConfigSize(value, &upload_max_size_)) upload_max_size_ = kDefaultUploadMaxSize;
   }
   if (rc != kNUOk) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] errno=[%d]", rc, errno);

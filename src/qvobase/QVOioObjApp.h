@@ -10,6 +10,9 @@
 
 class QVOioObjLocalize;
 
+// The largest multipart request body, in bytes, when "uploadmaxsize" does not set one.
+constexpr long long kDefaultUploadMaxSize = 104857600;
+
 // The process-wide settings: the configuration file "app" of the data directory with its
 // defaults, the home directory and the directories derived from it, the current user's row,
 // the localisation catalogue and (through QVOSettings) the error detail of the run.
@@ -50,6 +53,9 @@ class QVOioObjApp : public QVOioObj, public QVOSettings {
   int GetTempDeleteDays() const { return temp_delete_days_; }
   int GetRetryCount() const { return retry_count_; }
   int GetRetryWait() const { return retry_wait_; }
+  // "uploadmaxsize": the largest multipart request body in bytes; a value that is not a
+  // whole number above 0 leaves kDefaultUploadMaxSize.
+  long long GetUploadMaxSize() const { return upload_max_size_; }
   const char* GetErrorLogFileName() const { return error_log_file_.CStr(); }
   const char* GetSqlTraceFileName() const { return sql_trace_file_.CStr(); }
   bool IsSqlTraceOn() const { return sql_trace_; }
@@ -93,6 +99,7 @@ class QVOioObjApp : public QVOioObj, public QVOSettings {
   int temp_delete_days_ = 3;
   int retry_count_ = 5;
   int retry_wait_ = 0;
+  long long upload_max_size_ = kDefaultUploadMaxSize;
   std::unique_ptr<NUNVList> current_user_;
   NUString login_id_;
   std::unique_ptr<QVOioObjLocalize> catalogue_;

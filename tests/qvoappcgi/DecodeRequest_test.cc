@@ -1,6 +1,7 @@
 #include "qvoappcgi/DecodeRequest.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -29,7 +30,7 @@ class UrlEncodedTest : public ::testing::Test {
   int Get(const char* query) {
     env_.Set("REQUEST_METHOD", "GET");
     env_.Set("QUERY_STRING", query);
-    return DecodeRequest(&request_, "", {}, 2147483647, -1);
+    return DecodeRequest(&request_, "", {}, RequestLimits{}, -1);
   }
   // POSTs `body` with CONTENT_LENGTH `length` (null: unset).
   int Post(const std::string& body, const char* length) {
@@ -38,7 +39,7 @@ class UrlEncodedTest : public ::testing::Test {
     env_.Set("CONTENT_LENGTH", length);
     env_.Set("QUERY_STRING", "ignored=1");
     PipeInput input(body, 100);
-    return DecodeRequest(&request_, "", {}, 2147483647, input.fd());
+    return DecodeRequest(&request_, "", {}, RequestLimits{}, input.fd());
   }
 
   ScopedEnv env_;
@@ -81,21 +82,21 @@ TEST_F(UrlEncodedTest, SplitsDecodesAndCleansPairs) {
 TEST_F(UrlEncodedTest, ExemptNamesKeepTheirBlanks) {
   env_.Set("REQUEST_METHOD", "GET");
   env_.Set("QUERY_STRING", "raw=x++&cooked=x++");
-  ASSERT_EQ(DecodeRequest(&request_, "", {"raw"}, 2147483647, -1), 2);
+  ASSERT_EQ(DecodeRequest(&request_, "", {"raw"}, RequestLimits{}, -1), 2);
   EXPECT_EQ(PairsOf(request_), (Pairs{{"raw", "x  "}, {"cooked", "x"}}));
 }
 
 TEST_F(UrlEncodedTest, MethodsWithoutParameters) {
   env_.Set("QUERY_STRING", "a=1");
   env_.Set("REQUEST_METHOD", nullptr);
-  EXPECT_EQ(DecodeRequest(&request_, "", {}, 2147483647, -1), 0);
+  EXPECT_EQ(DecodeRequest(&request_, "", {}, RequestLimits{}, -1), 0);
   for (const char* method : {"get", "PUT", "HEAD", ""}) {
     env_.Set("REQUEST_METHOD", method);
-    EXPECT_EQ(DecodeRequest(&request_, "", {}, 2147483647, -1), 0) << method;
+    EXPECT_EQ(DecodeRequest(&request_, "", {}, RequestLimits{}, -1), 0) << method;
   }
   EXPECT_EQ(Get(""), 0);
   env_.Set("QUERY_STRING", nullptr);
-  EXPECT_EQ(DecodeRequest(&request_, "", {}, 2147483647, -1), 0);
+  EXPECT_EQ(DecodeRequest(&request_, "", {}, RequestLimits{}, -1), 0);
 }
 
 TEST_F(UrlEncodedTest, PostReadsTheBodyAndIgnoresTheQuery) {
@@ -125,7 +126,8 @@ TEST_F(UrlEncodedTest, BadBodiesGiveTheirStatus) {
       {"a=1", "4", kCgiErrShortBlock},
       {"a=1", "2048", kCgiErrShortBlock},
       {std::string(3000, 'a'), "3001", kCgiErrShortInput},
-      {"a=1", "99999999999999999999", kCgiErrShortInput},
+      // An announced length beyond the limit is refused, however it is written.
+      {"a=1", "99999999999999999999", kCgiErrBodyTooLarge},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Post(c.body, c.length), c.expected)
@@ -134,13 +136,66 @@ TEST_F(UrlEncodedTest, BadBodiesGiveTheirStatus) {
   }
 }
 
+TEST_F(UrlEncodedTest, FieldLimit) {
+  auto fields = [](int count) {
+    std::string query = "f=1";
+    for (int i = 1; i < count; ++i) query += "&f=1";
+    return query;
+  };
+  struct Case {
+    const char* label;
+    std::string query;
+    int expected;
+  };
+  // n "&" alone are n empty pairs: each but the trailing one has a character after it.
+  const Case cases[] = {
+      {"10,000 fields", fields(10000), 10000},
+      {"10,000 fields and a trailing &", fields(10000) + "&", 10000},
+      {"10,001 fields", fields(10001), kCgiErrTooManyFields},
+      {"10,000 &", std::string(10000, '&'), 10000},
+      {"10,001 &", std::string(10001, '&'), kCgiErrTooManyFields},
+      {"50,000 &", std::string(50000, '&'), kCgiErrTooManyFields},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Get(c.query.c_str()), c.expected) << "GET " << c.label;
+    EXPECT_EQ(Post(c.query, std::to_string(c.query.size()).c_str()), c.expected)
+        << "POST " << c.label;
+    if (c.expected < 0) {
+      EXPECT_EQ(request_.Count(), 0) << c.label;
+    }
+  }
+}
+
+TEST_F(UrlEncodedTest, BodyOverTheLimitIsRefusedUnread) {
+  env_.Set("REQUEST_METHOD", "POST");
+  env_.Set("CONTENT_TYPE", "application/x-www-form-urlencoded");
+  struct Case {
+    const char* length;
+    int expected;
+    size_t left_unread;
+  };
+  // 8 MB is read (the short body then ends early); one byte more is refused before a read.
+  const Case cases[] = {
+      {"8388608", kCgiErrShortInput, 0},
+      {"8388609", kCgiErrBodyTooLarge, 3},
+  };
+  for (const Case& c : cases) {
+    env_.Set("CONTENT_LENGTH", c.length);
+    PipeInput input("a=1");
+    EXPECT_EQ(DecodeRequest(&request_, "", {}, RequestLimits{}, input.fd()), c.expected)
+        << c.length;
+    char rest[8];
+    EXPECT_EQ(read(input.fd(), rest, sizeof rest), static_cast<ssize_t>(c.left_unread)) << c.length;
+  }
+}
+
 TEST_F(UrlEncodedTest, ReadErrors) {
   env_.Set("REQUEST_METHOD", "POST");
   env_.Set("CONTENT_TYPE", nullptr);
   env_.Set("CONTENT_LENGTH", "10");
-  EXPECT_EQ(DecodeRequest(&request_, "", {}, 2147483647, -1), kCgiErrShortBlock);
+  EXPECT_EQ(DecodeRequest(&request_, "", {}, RequestLimits{}, -1), kCgiErrShortBlock);
   env_.Set("CONTENT_LENGTH", "5000");
-  EXPECT_EQ(DecodeRequest(&request_, "", {}, 2147483647, -1), kCgiErrRead);
+  EXPECT_EQ(DecodeRequest(&request_, "", {}, RequestLimits{}, -1), kCgiErrRead);
 }
 
 TEST_F(UrlEncodedTest, DecodingAgainReleasesTheOldRequest) {

@@ -36,9 +36,10 @@ TEST(DecodeStatusTest, MapsDecoderResults) {
     int application;
   };
   const Case cases[] = {
-      {kCgiErrMultipart, -10115}, {kCgiErrShortBlock, -10114}, {kCgiErrRead, -10113},
-      {kCgiErrNoLength, -10112},  {kCgiErrShortInput, -10111}, {kCgiErrNoMemory, -10116},
-      {kCgiErrTooLarge, -10116},  {kCgiErrBadLength, -10116},  {kCgiErrCutOff, -10116},
+      {kCgiErrMultipart, -10115},    {kCgiErrShortBlock, -10114},    {kCgiErrRead, -10113},
+      {kCgiErrNoLength, -10112},     {kCgiErrShortInput, -10111},    {kCgiErrNoMemory, -10116},
+      {kCgiErrBadLength, -10116},    {kCgiErrCutOff, -10116},        {kCgiErrPathTooLong, -10116},
+      {kCgiErrBodyTooLarge, -10140}, {kCgiErrTooManyFields, -10141}, {kCgiErrTooLarge, -10142},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MapDecodeStatus(c.decoder), c.application) << c.decoder;

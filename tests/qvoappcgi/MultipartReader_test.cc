@@ -61,7 +61,7 @@ class MultipartTest : public ::testing::Test {
     env_.Set("CONTENT_LENGTH",
              std::to_string(static_cast<long>(body.size()) + length_delta).c_str());
     PipeInput input(body, chunk);
-    return DecodeRequest(&request_, upload_dir_.c_str(), exempt_, 2147483647, input.fd());
+    return DecodeRequest(&request_, upload_dir_.c_str(), exempt_, limits_, input.fd());
   }
 
   std::vector<std::string> Uploads() const { return ListDir(upload_dir_); }
@@ -70,6 +70,7 @@ class MultipartTest : public ::testing::Test {
   std::string upload_dir_;
   ScopedEnv env_;
   std::vector<std::string> exempt_;
+  RequestLimits limits_;
   QVORequest request_;
 };
 
@@ -273,21 +274,66 @@ TEST_F(MultipartTest, ContentLengthChecks) {
   };
   const Case cases[] = {
       {nullptr, 2147483647, kCgiErrMultipart},  // -3 is not passed on by the multipart path
-      {"0", 2147483647, kCgiErrBadLength},         {"-1", 2147483647, kCgiErrBadLength},
-      {"junk", 2147483647, kCgiErrBadLength},      {"10", 9, kCgiErrTooLarge},
+      {"0", 2147483647, kCgiErrBadLength},
+      {"-1", 2147483647, kCgiErrBadLength},
+      {"junk", 2147483647, kCgiErrBadLength},
+      {"10", 9, kCgiErrTooLarge},
       {"2147483648", 2147483647, kCgiErrTooLarge},
+      {"104857601", kDefaultUploadMaxSize, kCgiErrTooLarge},
+      {"99999999999999999999", kDefaultUploadMaxSize, kCgiErrTooLarge},
   };
   for (const Case& c : cases) {
     env_.Set("CONTENT_LENGTH", c.length);
     PipeInput input(body);
-    EXPECT_EQ(DecodeRequest(&request_, upload_dir_.c_str(), {}, c.max, input.fd()), c.expected)
+    RequestLimits limits;
+    limits.multipart_max = c.max;
+    EXPECT_EQ(DecodeRequest(&request_, upload_dir_.c_str(), {}, limits, input.fd()), c.expected)
         << (c.length ? c.length : "unset");
+    EXPECT_TRUE(Uploads().empty());
+  }
+}
+
+TEST_F(MultipartTest, FieldLimit) {
+  struct Case {
+    const char* label;
+    std::string body;
+    int field_max;
+    int expected;
+  };
+  auto fields = [](int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i) body += Field("f", "1");
+    return body + End();
+  };
+  const Case cases[] = {
+      {"two fields, limit 2", Field("a", "1") + Field("b", "2") + End(), 2, 2},
+      {"three fields, limit 2", Field("a", "1") + Field("b", "2") + Field("c", "3") + End(), 2,
+       kCgiErrTooManyFields},
+      // The part over the limit is refused before its file is written.
+      {"a file beyond the limit",
+       Field("a", "1") + Field("b", "2") + FilePart("f", "x", "x") + End(), 2,
+       kCgiErrTooManyFields},
+      {"files within, a field beyond",
+       FilePart("f1", "a", "1") + FilePart("f2", "b", "2") + Field("c", "3") + End(), 2,
+       kCgiErrTooManyFields},
+      {"10,000 fields", fields(10000), kMaxRequestFields, 10000},
+      {"10,001 fields", fields(10001), kMaxRequestFields, kCgiErrTooManyFields},
+  };
+  for (const Case& c : cases) {
+    limits_.field_max = c.field_max;
+    EXPECT_EQ(Post(c.body, 0, 65536), c.expected) << c.label;
+    if (c.expected < 0) {
+      EXPECT_EQ(request_.Count(), 0) << c.label;
+    }
+    request_.ReleaseRequest();
+    EXPECT_TRUE(Uploads().empty()) << c.label;
   }
 }
 
 TEST_F(MultipartTest, ReadErrorIsAMalformedBody) {
   env_.Set("CONTENT_LENGTH", "100");
-  EXPECT_EQ(DecodeRequest(&request_, upload_dir_.c_str(), {}, 2147483647, -1), kCgiErrMultipart);
+  EXPECT_EQ(DecodeRequest(&request_, upload_dir_.c_str(), {}, RequestLimits{}, -1),
+            kCgiErrMultipart);
 }
 
 TEST_F(MultipartTest, FailureReleasesFilesOfCompleteParts) {
@@ -327,7 +373,7 @@ TEST_F(MultipartTest, DestructorDeletesUploads) {
     std::string body = FilePart("f", "a", "x") + End();
     env_.Set("CONTENT_LENGTH", std::to_string(body.size()).c_str());
     PipeInput input(body);
-    ASSERT_EQ(DecodeRequest(&request, upload_dir_.c_str(), {}, 2147483647, input.fd()), 1);
+    ASSERT_EQ(DecodeRequest(&request, upload_dir_.c_str(), {}, RequestLimits{}, input.fd()), 1);
     EXPECT_EQ(Uploads().size(), 1u);
   }
   EXPECT_TRUE(Uploads().empty());

@@ -29,7 +29,7 @@ TEST(PageNameTest, LogoutThenFirstCmdThenLastPg) {
     env.Set("REQUEST_METHOD", "GET");
     env.Set("QUERY_STRING", c.query);
     QVORequest request;
-    ASSERT_GE(DecodeRequest(&request, "", {}, 2147483647, -1), 1) << c.query;
+    ASSERT_GE(DecodeRequest(&request, "", {}, RequestLimits{}, -1), 1) << c.query;
     NUString page;
     EXPECT_EQ(ChoosePageName(request, false, &page), 0) << c.query;
     EXPECT_STREQ(page.CStr(), c.page) << c.query;

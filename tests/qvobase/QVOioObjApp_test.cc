@@ -49,6 +49,7 @@ TEST_F(QVOioObjAppTest, EmptyConfigurationKeepsDefaults) {
   EXPECT_EQ(app_->GetRetryCount(), 5);
   EXPECT_EQ(app_->GetRetryWait(), 0);
   EXPECT_EQ(app_->GetTempDeleteDays(), 3);
+  EXPECT_EQ(app_->GetUploadMaxSize(), 104857600);
   EXPECT_STREQ(app_->GetImageUrlPath(), "/qvoimg/");
   EXPECT_EQ(app_->GetHomeDir(), home_.path() + "/");
   EXPECT_EQ(app_->GetDataDir(), home_.path() + "/qvodata/");
@@ -80,6 +81,30 @@ TEST_F(QVOioObjAppTest, KnownAndUnknownKeys) {
   const char* value = nullptr;
   ASSERT_EQ(app_->GetValue("custom", &value), kNUOk);
   EXPECT_STREQ(value, "value");
+}
+
+TEST_F(QVOioObjAppTest, UploadLimitIsAWholeNumberOfBytesAboveZero) {
+  struct Case {
+    const char* value;
+    long long expected;
+  };
+  const Case cases[] = {
+      {"2048", 2048},
+      {"8589934592", 8589934592LL},  // beyond 32 bits
+      {"1", 1},
+      {"0", kDefaultUploadMaxSize},
+      {"-5", kDefaultUploadMaxSize},
+      {"100MB", kDefaultUploadMaxSize},
+      {"", kDefaultUploadMaxSize},
+      {"99999999999999999999", kDefaultUploadMaxSize},
+  };
+  for (const Case& c : cases) {
+    QVOioObjApp::Release();
+    app_ = QVOioObjApp::Instance();
+    WriteConfig(std::string("uploadmaxsize=") + c.value + "\n");
+    ASSERT_EQ(app_->LoadConfiguration(home_.path().c_str()), kNUOk) << c.value;
+    EXPECT_EQ(app_->GetUploadMaxSize(), c.expected) << c.value;
+  }
 }
 
 TEST_F(QVOioObjAppTest, DatedLogNamesSwitchOffOnOtherDays) {
