@@ -18,11 +18,12 @@ const outDir = path.resolve(process.env.E2E_OUT || path.join(repoDir, 'build', '
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 
 // Ordinary users of the demo installation; they share the administrator's password.
+// `level` is the user's administration level ("2" full, "1" table administrator).
 const demoUsers = {
-  admin: { name: 'admin', administrator: true },
-  sato: { name: '佐藤 健', administrator: true },
-  tanaka: { name: '田中 一郎', administrator: false },
-  suzuki: { name: '鈴木 花子', administrator: false },
+  admin: { name: 'admin', administrator: true, level: '2' },
+  sato: { name: '佐藤 健', administrator: true, level: '1' },
+  tanaka: { name: '田中 一郎', administrator: false, level: '0' },
+  suzuki: { name: '鈴木 花子', administrator: false, level: '0' },
 };
 
 const running = new Set();
@@ -116,7 +117,7 @@ async function openBrowser() {
     context = await chromium.launchPersistentContext(profile, {
       executablePath: chromiumPath,
       headless: true,
-      viewport: { width: 1280, height: 800 },
+      viewport: { width: 1366, height: 768 },
       args: [
         '--headless',
         '--no-sandbox',
@@ -259,6 +260,7 @@ function catalogueText(code) {
 module.exports = {
   demoUsers,
   startInstallation,
+  openBrowser,
   sessionAs,
   openFrameSet,
   indexTables,

@@ -68,9 +68,12 @@ describe('what each user sees', { timeout: 240000 }, () => {
           return;
         }
         const targets = await frames.head
-          .locator('#sysmenu a')
+          .locator('td.sysmenu a')
           .evaluateAll((links) => links.map((a) => [a.getAttribute('href'), a.target]));
-        for (const page of ['cdbsystbllist', 'cdbsysdispset']) {
+        // The display settings need a full administrator.
+        const pages = ['cdbsystbllist'];
+        if (qvo.demoUsers[user.login].level === '2') pages.push('cdbsysdispset');
+        for (const page of pages) {
           assert.ok(
             targets.some(([href, target]) => {
               const url = new URL(href, frames.head.url());
