@@ -12,10 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "cddb/CdSysDBGroupUser.h"
 #include "nu/NUString.h"
 #include "qvobase/QVOioObjApp.h"
 #include "qvobase/QVOioObjMsg.h"
 #include "qvobase/QVOioObjSession.h"
+#include "qvodb/QVOdbGroup.h"
 #include "qvodb/QVOdbUser.h"
 
 namespace qvotest {
@@ -44,6 +46,21 @@ std::string LogHex(const std::string& text) {
     hex += kDigits[c & 15];
   }
   return hex;
+}
+
+std::string UrlEncode(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
 }
 
 std::string CgiResult::StatusLine() const {
@@ -129,6 +146,17 @@ int Installation::Connect(std::unique_ptr<CdDBConnection>* connection) {
              settings->GetDbName(), 0, CdDBAccess::kWrite);
 }
 
+int Installation::Write(const std::function<int(CdDBConnection*)>& work, std::string* error) {
+  std::unique_ptr<CdDBConnection> connection;
+  int rc = Connect(&connection);
+  if (rc == 0) rc = work(connection.get());
+  if (rc == 0) rc = connection->Commit();
+  if (error != nullptr) *error = connection != nullptr ? connection->GetErrorMessage() : "";
+  connection.reset();
+  QVOioObjApp::Release();
+  return rc;
+}
+
 std::string Installation::AddUser(const std::string& login, const std::string& level) {
   std::unique_ptr<CdDBConnection> connection;
   int rc = Connect(&connection);
@@ -147,6 +175,28 @@ std::string Installation::AddUser(const std::string& login, const std::string& l
     id.clear();
   }
   QVOioObjApp::Release();
+  return id;
+}
+
+std::string Installation::AddGroup(const std::string& name, const std::string& member_id) {
+  std::string id;
+  const int status = Write(
+      [&](CdDBConnection* connection) {
+        QVOdbGroup groups("QUVO", connection->Dialect());
+        int rc = groups.SetStrValue("COL000000001", name.c_str());
+        if (rc == 0) rc = groups.AddRecord(connection, QVOdbGroup::kTableId, true, &id, nullptr);
+        CdSysDBGroupUser members("QUVO", connection->Dialect());
+        if (rc == 0) rc = members.AddMember(connection, member_id.c_str(), id.c_str());
+        QVOdbUser users("QUVO", connection->Dialect());
+        if (rc == 0) rc = users.SetStrValue(QVOdbUser::kMainGroupColumn, id.c_str());
+        if (rc == 0) rc = users.ModifyRecord(connection, "ID", member_id.c_str());
+        return rc;
+      },
+      nullptr);
+  if (status != 0) {
+    error_ = "cannot add group " + name + ": " + std::to_string(status);
+    id.clear();
+  }
   return id;
 }
 

@@ -1,6 +1,7 @@
 #ifndef QVO_TESTS_BLACKBOX_CGIHARNESS_H_
 #define QVO_TESTS_BLACKBOX_CGIHARNESS_H_
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ struct CgiResult {
 // digits a byte.
 std::string LogHex(const std::string& text);
 
+// Percent-encodes every byte that is not an ASCII letter or digit (a query or form value).
+std::string UrlEncode(const std::string& text);
+
 // A temporary installation made with "qvoctl init", on SQLite or on a PostgreSQL database of
 // its own (from the QVO_TEST_PG_* variables of scripts/with-postgres.sh), with users, sessions
 // and a way to run its CGI programs.
@@ -47,6 +51,9 @@ class Installation {
 
   // Adds a user through the user class; returns its row id, or "" (error() says why).
   std::string AddUser(const std::string& login, const std::string& level);
+  // Adds a group through the group class with the user `member_id` as its member and the
+  // group as the user's main group; returns the group's row id, or "" (error() says why).
+  std::string AddGroup(const std::string& name, const std::string& member_id);
   // Creates a session of the user id as the login program does; returns the cookie value.
   std::string CreateSession(const std::string& user_id);
   // The catalogue text of a status code as the installation's programs read it. Uses and
@@ -57,6 +64,10 @@ class Installation {
   // rows through the library classes. The settings object of the installation stays loaded
   // until QVOioObjApp::Release.
   int Connect(std::unique_ptr<CdDBConnection>* connection);
+  // Runs `work` on a connection of Connect and commits it, then releases the settings
+  // object. 0, or the status of the first failing step with *error (may be null) set to the
+  // connection's last error text.
+  int Write(const std::function<int(CdDBConnection*)>& work, std::string* error);
 
   // Runs a program of the installation with only the given environment (SCRIPT_FILENAME
   // is set to the installed program) and `input` on standard input.

@@ -14,22 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using qvotest::CgiResult;
 using qvotest::Installation;
-
-// Percent-encodes every byte that is not a letter or a digit (a cookie value).
-std::string UrlEncode(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (isalnum(c) != 0) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+using qvotest::UrlEncode;
 
 // One installation per test, on the backend of the test parameter, with three users.
 class QvocdbTest : public testing::TestWithParam<std::string> {

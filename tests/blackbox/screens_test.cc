@@ -14,7 +14,6 @@
 #include "cddb/CdSysDBGroupUser.h"
 #include "cddb/CdSysDBTable.h"
 #include "cddb/CdSysDBView.h"
-#include "qvobase/QVOioObjApp.h"
 #include "qvodb/QVOdbGroup.h"
 #include "qvodb/QVOdbUser.h"
 
@@ -109,17 +108,8 @@ class ScreensTest : public testing::TestWithParam<std::string> {
     table_admin_ = install_->AddUser("tables", "1");
     admin_ = install_->AddUser("boss", "2");
     ASSERT_TRUE(install_->ok()) << install_->error();
-    Write([this](CdDBConnection* connection) {
-      QVOdbGroup groups(kPrefix, connection->Dialect());
-      int rc = groups.SetStrValue("COL000000001", "east <1>");
-      if (rc == 0) rc = groups.AddRecord(connection, QVOdbGroup::kTableId, true, &group_, nullptr);
-      CdSysDBGroupUser members(kPrefix, connection->Dialect());
-      if (rc == 0) rc = members.AddMember(connection, member_.c_str(), group_.c_str());
-      QVOdbUser users(kPrefix, connection->Dialect());
-      if (rc == 0) rc = users.SetStrValue(QVOdbUser::kMainGroupColumn, group_.c_str());
-      if (rc == 0) rc = users.ModifyRecord(connection, "ID", member_.c_str());
-      return rc;
-    });
+    group_ = install_->AddGroup("east <1>", member_);
+    ASSERT_TRUE(install_->ok()) << install_->error();
     const std::map<std::string, std::string> templates = {
         {"qvoframe.html", kFrameTemplate},
         {"qvocdbhead.html", kHeadTemplate},
@@ -135,14 +125,8 @@ class ScreensTest : public testing::TestWithParam<std::string> {
 
   // Runs fixture work on a write connection of the installation and commits it.
   void Write(const std::function<int(CdDBConnection*)>& work) {
-    std::unique_ptr<CdDBConnection> connection;
-    int rc = install_->Connect(&connection);
-    if (rc == 0) rc = work(connection.get());
-    if (rc == 0) rc = connection->Commit();
-    const std::string error = connection != nullptr ? connection->GetErrorMessage() : "";
-    connection.reset();
-    QVOioObjApp::Release();
-    ASSERT_EQ(rc, 0) << error;
+    std::string error;
+    ASSERT_EQ(install_->Write(work, &error), 0) << error;
   }
 
   // A user table; returns its id.
