@@ -82,15 +82,20 @@ int QVORequest::AddField(std::string name, std::string value) {
   try {
     MakeRoomForOne(&names_);
     MakeRoomForOne(&values_);
-    MakeRoomForOne(&file_names_);
-    MakeRoomForOne(&content_types_);
+    if (has_file_arrays_) {
+      MakeRoomForOne(&file_names_);
+      MakeRoomForOne(&content_types_);
+    }
   } catch (const std::bad_alloc&) {
     return kCgiErrNoMemory;
   }
   names_.push_back(std::move(name));
   values_.push_back(std::move(value));
-  file_names_.emplace_back();
-  content_types_.emplace_back();
+  // A request that is not multipart has names and values only.
+  if (has_file_arrays_) {
+    file_names_.emplace_back();
+    content_types_.emplace_back();
+  }
   return kCgiOk;
 }
 

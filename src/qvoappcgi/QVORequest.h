@@ -40,8 +40,11 @@ class QVORequest {
   // Building, for the decoder. Each returns 0, or kCgiErrNoMemory with nothing added.
   [[nodiscard]] int AddField(std::string name, std::string value);
   // Takes ownership of the file at `saved_path`: from here on it is deleted on release.
+  // Requires SetHasFileArrays.
   [[nodiscard]] int AddFile(std::string name, std::string saved_path, std::string file_name,
                             std::optional<std::string> content_type);
+  // Makes the request a multipart one, with file-name and type arrays; called while it is
+  // still empty.
   void SetHasFileArrays() { has_file_arrays_ = true; }
   // The directory uploads are saved in: `upload_dir` when it is not empty; otherwise a
   // private directory made under $TMPDIR (or /tmp) on first use, owned by this request and
