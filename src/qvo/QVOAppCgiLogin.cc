@@ -1,32 +1,41 @@
 #include "qvo/QVOAppCgiLogin.h"
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "nu/NUFileIO.h"
 #include "nu/NUOutput.h"
-#include "nu/NUioObjList.h"
+#include "qvo/QVOLoginOrigin.h"
+#include "qvo/QVOLoginStatus.h"
 #include "qvoapp/QVOAppStatus.h"
 #include "qvoappcgi/GetCookie.h"
 #include "qvoappcgi/OutputHeader.h"
+#include "qvobase/QVOLoginAttempts.h"
+#include "qvobase/QVORememberedLogin.h"
 #include "qvobase/QVOStatus.h"
 #include "qvobase/QVOioObjApp.h"
 #include "qvobase/QVOioObjSession.h"
 #include "qvodb/QVOdbStatus.h"
 #include "qvodb/QVOdbUser.h"
+#include "qvown/QVOWnMessage.h"
 #include "template/DovNUTemplateToOutput.h"
 
 namespace {
 
 const char kCharset[] = "Shift_JIS";
-const char kCookieAttributes[] = "HttpOnly; SameSite=Strict; Path=/";
-// A remembered login lasts thirty days in the browser.
-const int kRememberSeconds = 30 * 24 * 60 * 60;
 // Columns of QVOdbUser::SelectUser.
 const int kUserIdColumn = 0;
 const int kUserNameColumn = 1;
-const int kLoginIdColumn = 7;
+
+// HttpOnly, SameSite=Strict and Path=/ always; Secure when the request came over HTTPS,
+// so that the browser never sends the cookies over plain HTTP.
+std::string CookieAttributes() {
+  std::string attributes = "HttpOnly; SameSite=Strict; Path=/";
+  if (QVOCameOverHttps()) attributes += "; Secure";
+  return attributes;
+}
 
 bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
@@ -38,24 +47,6 @@ std::string FirstCookie(const char* name) {
     if (!value.empty()) return value;
   }
   return "";
-}
-
-// home + "data/user/" + relative: where the remembered logins and user info files lie.
-std::string UserDataPath(const char* relative) {
-  const QVOioObjApp* settings = QVOioObjApp::Existing();
-  return std::string(settings != nullptr ? settings->GetHomeDir() : "") + "data/user/" + relative;
-}
-
-int WriteRecord(const std::string& path, const char* name, const char* value) {
-  NUioObjList record;
-  int rc = record.SetFilePath(path.c_str());
-  if (rc != 0) return kQVOErrSessionFile;
-  rc = record.SetLine(name, value);
-  if (rc != 0) return kQVOErrSessionFile;
-  NUFileIO io;
-  rc = io.Write(record, false, false);
-  if (rc != 0) return kQVOErrSessionFile;
-  return 0;
 }
 
 // A missing file is what logout wants, so only the attempt matters.
@@ -82,6 +73,15 @@ int OpenPage(DovNUTemplateToOutput* page, const char* file) {
   return OutputPageHeader(kCharset);
 }
 
+// A page of the logged-in user: the template `file` with the user's name, escaped.
+int OpenUserPage(DovNUTemplateToOutput* page, const char* file, const NUNVList& user) {
+  const char* name = nullptr;
+  if (user.GetValue(kUserNameColumn, &name) != 0) name = "";
+  int rc = page->SetValue("username", name, 1);
+  if (rc != 0) return rc;
+  return OpenPage(page, file);
+}
+
 }  // namespace
 
 int QVOAppCgiLogin::OpenSession(const NUString& session_user_id) {
@@ -103,28 +103,40 @@ int QVOAppCgiLogin::Main() {
   if (GetPageName().IsEmpty()) return ShowTopPage(*user);
   if (strcmp(GetPageName().CStr(), "sysrmenu") == 0) {
     if (!settings->IsAdministrator()) return kAppErrAdministrator;
-    return ShowSystemMenu();
+    return ShowSystemMenu(*user);
   }
   return kAppErrUnknownPage;
 }
 
+int QVOAppCgiLogin::ShowMessageScreen(int code) {
+  QVOWnMessage screen(this, code);
+  return screen.Run();
+}
+
 int QVOAppCgiLogin::Login() {
   const char* login_id = GetParam("loginid");
+  if (!QVOIsSameOrigin(QVORequestOriginFromEnvironment())) {
+    return ShowLoginPage(kLoginErrForeignOrigin, login_id);
+  }
+  if (IsEmpty(login_id)) return ShowLoginPage(kLoginErrNoLoginId, nullptr);
+  QVOLoginAttempts attempts;
+  int rc = attempts.Begin(login_id, time(nullptr));
+  if (rc == kQVOErrLoginLocked) return ShowLoginPage(rc, login_id);
+  if (rc != 0) return rc;
   const char* password = GetParam("password");
-  if (IsEmpty(login_id) || IsEmpty(password)) return ShowLoginPage(kQVOdbErrArgument, login_id);
   QVOdbUser user(kCdDBTablePrefix, GetConnection()->Dialect());
-  int rc = user.Authenticate(GetConnection(), login_id, password);
+  rc = IsEmpty(password) ? kQVOdbErrPassword
+                         : user.Authenticate(GetConnection(), login_id, password);
   // Whatever the reason, a refused login reads the same, so that it does not tell which
   // login ids exist.
   if (rc == kQVOdbErrPassword || rc == kQVOdbErrNoPassword || rc == kQVOErrUniqueChar) {
-    return ShowLoginPage(kQVOdbErrPassword, login_id);
+    return ShowLoginPage(kLoginErrRefused, login_id);
   }
+  if (rc != 0) return rc;
+  rc = attempts.Succeeded();
   if (rc != 0) return rc;
   const char* user_id = nullptr;
   rc = user.GetValue(1, kUserIdColumn, &user_id);
-  if (rc != 0) return rc;
-  const char* stored_login_id = nullptr;
-  rc = user.GetValue(1, kLoginIdColumn, &stored_login_id);
   if (rc != 0) return rc;
 
   QVOioObjSession session;
@@ -135,31 +147,20 @@ int QVOAppCgiLogin::Login() {
   NUString cookie;
   rc = session.GetCookieValue(&cookie);
   if (rc != 0) return rc;
-  bool remember = !IsEmpty(GetParam("remember"));
-  if (remember) {
-    rc = Remember(session, user_id, stored_login_id);
+  std::string token;
+  if (!IsEmpty(GetParam("remember"))) {
+    rc = QVOCreateRememberedLogin(user_id, time(nullptr), &token);
     if (rc != 0) return rc;
   }
-  rc = Output("Set-Cookie: qvosessin=%s; %s\n", cookie.CStr(), kCookieAttributes);
+  const std::string attributes = CookieAttributes();
+  rc = Output("Set-Cookie: qvosessin=%s; %s\n", cookie.CStr(), attributes.c_str());
   if (rc != 0) return rc;
-  if (remember) {
-    rc = Output("Set-Cookie: User=%s; Max-Age=%d; %s\n", cookie.CStr(), kRememberSeconds,
-                kCookieAttributes);
+  if (!token.empty()) {
+    rc = Output("Set-Cookie: User=%s; Max-Age=%lld; %s\n", token.c_str(),
+                static_cast<long long>(kRememberedLoginSeconds), attributes.c_str());
     if (rc != 0) return rc;
   }
   return OutputRedirect("%s", ScriptUrl("qvo.exe", nullptr).c_str());
-}
-
-int QVOAppCgiLogin::Remember(const QVOioObjSession& session, const char* user_id,
-                             const char* login_id) {
-  // The user id names a directory; the session class reads back only plain ids.
-  if (!QVOIsPlainId(user_id)) return kQVOErrArgument;
-  NUString kind;
-  int rc = session.GetKind(&kind);
-  if (rc != 0) return rc;
-  rc = WriteRecord(UserDataPath(kind.CStr()), "UserID", user_id);
-  if (rc != 0) return rc;
-  return WriteRecord(UserDataPath(user_id) + "/info", "UserID", login_id);
 }
 
 int QVOAppCgiLogin::Logout() {
@@ -168,18 +169,13 @@ int QVOAppCgiLogin::Logout() {
     QVOioObjSession session;
     if (session.Load(session_id.c_str()) == 0) DeleteRecord(session);
   }
-  std::string remembered_id = FirstCookie("User");
-  if (!remembered_id.empty()) {
-    QVOioObjSession remembered;
-    NUString kind;
-    if (remembered.LoadRemembered(remembered_id.c_str()) == 0 && remembered.GetKind(&kind) == 0) {
-      NUioObjList file;
-      if (file.SetFilePath(UserDataPath(kind.CStr()).c_str()) == 0) DeleteRecord(file);
-    }
-  }
-  int rc = Output("Set-Cookie: qvosessin=; Max-Age=0; %s\n", kCookieAttributes);
+  // A remembered login that cannot be removed now ends with its expiry; the cookie goes
+  // anyway.
+  static_cast<void>(QVODeleteRememberedLogin(FirstCookie("User").c_str()));
+  const std::string attributes = CookieAttributes();
+  int rc = Output("Set-Cookie: qvosessin=; Max-Age=0; %s\n", attributes.c_str());
   if (rc != 0) return rc;
-  rc = Output("Set-Cookie: User=; Max-Age=0; %s\n", kCookieAttributes);
+  rc = Output("Set-Cookie: User=; Max-Age=0; %s\n", attributes.c_str());
   if (rc != 0) return rc;
   return OutputRedirect("%s", ScriptUrl("qvo.exe", nullptr).c_str());
 }
@@ -199,26 +195,32 @@ int QVOAppCgiLogin::ShowLoginPage(int status, const char* login_id) {
 }
 
 int QVOAppCgiLogin::ShowTopPage(const NUNVList& user) {
-  const char* name = nullptr;
-  if (user.GetValue(kUserNameColumn, &name) != 0) name = "";
   DovNUTemplateToOutput page;
-  int rc = page.SetValue("username", name, 1);
-  if (rc != 0) return rc;
-  rc = OpenPage(&page, "qvotop.html");
+  int rc = OpenUserPage(&page, "qvotop.html", user);
   if (rc != 0) return rc;
   rc = OutputPiece(&page, "<!--top:head-->", "<!--/top:head-->");
   if (rc != 0) return rc;
   const QVOioObjApp* settings = QVOioObjApp::Existing();
   if (settings != nullptr && settings->IsAdministrator()) {
     rc = OutputPiece(&page, "<!--top:admin-->", "<!--/top:admin-->");
+    if (rc == 0 && settings->IsFullAdministrator()) {
+      rc = OutputPiece(&page, "<!--top:dispset-->", "<!--/top:dispset-->");
+    }
+    if (rc == 0) rc = OutputPiece(&page, "<!--top:adminfoot-->", "<!--/top:adminfoot-->");
     if (rc != 0) return rc;
   }
   return OutputPiece(&page, "<!--top:foot-->", "<!--/top:foot-->");
 }
 
-int QVOAppCgiLogin::ShowSystemMenu() {
+int QVOAppCgiLogin::ShowSystemMenu(const NUNVList& user) {
   DovNUTemplateToOutput page;
-  int rc = OpenPage(&page, "qvosysrmenu.html");
+  int rc = OpenUserPage(&page, "qvosysrmenu.html", user);
   if (rc != 0) return rc;
-  return OutputPiece(&page, nullptr, nullptr);
+  rc = OutputPiece(&page, "<!--menu:head-->", "<!--/menu:head-->");
+  const QVOioObjApp* settings = QVOioObjApp::Existing();
+  if (rc == 0 && settings != nullptr && settings->IsFullAdministrator()) {
+    rc = OutputPiece(&page, "<!--menu:dispset-->", "<!--/menu:dispset-->");
+  }
+  if (rc != 0) return rc;
+  return OutputPiece(&page, "<!--menu:foot-->", "<!--/menu:foot-->");
 }

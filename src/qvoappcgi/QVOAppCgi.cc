@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "qvoappcgi/PageName.h"
 #include "qvoappcgi/QVOAppCgiStatus.h"
 #include "qvoappcgi/RequestLimits.h"
+#include "qvobase/QVORememberedLogin.h"
 #include "qvobase/QVOSettings.h"
 #include "qvobase/QVOStatus.h"
 #include "qvobase/QVOioObjApp.h"
@@ -165,7 +167,7 @@ int QVOAppCgi::GetSessionUser(NUString* user_id) {
   std::vector<std::string> values;
   const int rc = GetCookieValues(kSessionCookie, &values);
   if (rc < 0) return rc;
-  return QVOGetSessionUser(values, user_id);
+  return QVOGetSessionUser(values, QVOCurrentSessionLimits(), time(nullptr), user_id);
 }
 
 int QVOAppCgi::LoadUser(const NUString& user_id) {
@@ -183,16 +185,10 @@ int QVOAppCgi::AutoLogin() {
   std::vector<std::string> values;
   int rc = GetCookieValues(kRememberedCookie, &values);
   if (rc < 0) return rc;
-  NUString login_id;
-  rc = QVOGetRememberedLoginId(values, &login_id);
+  NUString user_id;
+  rc = QVOGetRememberedUserId(values, time(nullptr), &user_id);
   if (rc != 0) return rc;
-  CdDBConnection* connection = GetConnection();
-  if (connection == nullptr) return kQVOErrNoSettings;
-  QVOdbUser user(kCdDBTablePrefix, connection->Dialect());
-  rc = user.SelectUser(connection, QVOdbUser::kLoginIdColumn, login_id.CStr());
-  if (rc != 0) return rc;
-  if (user.GetRowCount() == 0) return kQVOErrNoUser;
-  return MakeCurrentUser(user);
+  return LoadUser(user_id);
 }
 
 int QVOAppCgi::RedirectToLogin() {

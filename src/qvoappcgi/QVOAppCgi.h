@@ -49,8 +49,9 @@ class QVOAppCgi : public QVOApp {
   // Makes the user row of `user_id` (column "ID") the current user. -10011 for an empty id
   // or no such user; read failures are returned.
   [[nodiscard]] virtual int LoadUser(const NUString& user_id);
-  // Login from the remembered-login cookie "User": the user row whose login id is that of
-  // the user info file becomes the current user (0). -10011 when there is none.
+  // Login from the remembered-login cookie "User": the user row whose ID the remembered
+  // login names becomes the current user (0). -10011 when there is none (no cookie, a
+  // forged, unknown or expired token, no such user).
   [[nodiscard]] virtual int AutoLogin();
   // Empty page name: a redirect to the login program "qvo.exe?" (script URL rule), 0 (1 is
   // never given by this class; a derived class may answer 1 to go on). Otherwise -10011.

@@ -18,6 +18,8 @@ constexpr int kQVOErrConfigKey = -10032;      // a configuration key could not b
 constexpr int kQVOErrMakeDir = -10003;        // a directory cannot be created
 constexpr int kQVOErrSessionFile = -10004;    // the session file cannot be created
 constexpr int kQVOErrEmptySession = -10010;   // the session id is empty
+constexpr int kQVOErrLoginLocked = -10148;    // too many failed logins: the login id waits
+constexpr int kQVOErrLoginRecord = -10149;    // the failed-login record cannot be read or written
 // Shares -10002 with kQVOErrNoSettings: both say that something could not be built.
 constexpr int kQVOErrSessionId = -10002;  // the session id cannot be built
 

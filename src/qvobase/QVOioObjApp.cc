@@ -131,6 +131,10 @@ int QVOioObjApp::SetLine(const char* name, const char* value) {
     retry_wait_ = ConfigInt(value);
   } else if (strcmp(name, "dbtimeout") == 0) {
     db_timeout_ = ConfigInt(value);
+  } else if (strcmp(name, "sessionidlemin") == 0) {
+    if (ConfigInt(value) >= 1) session_idle_minutes_ = ConfigInt(value);
+  } else if (strcmp(name, "sessionlifemin") == 0) {
+    if (ConfigInt(value) >= 1) session_life_minutes_ = ConfigInt(value);
   } else if (strcmp(name, "uploadmaxsize") == 0) {
     if (!ConfigSize(value, &upload_max_size_)) upload_max_size_ = kDefaultUploadMaxSize;
   }

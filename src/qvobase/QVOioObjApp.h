@@ -10,6 +10,11 @@
 
 class QVOioObjLocalize;
 
+// How long a session lasts, unused and from its login, unless "sessionidlemin" and
+// "sessionlifemin" say otherwise.
+constexpr int kDefaultSessionIdleMinutes = 8 * 60;
+constexpr int kDefaultSessionLifeMinutes = 7 * 24 * 60;
+
 // The largest multipart request body, in bytes, when "uploadmaxsize" does not set one.
 constexpr long long kDefaultUploadMaxSize = 104857600;
 
@@ -53,6 +58,10 @@ class QVOioObjApp : public QVOioObj, public QVOSettings {
   int GetTempDeleteDays() const { return temp_delete_days_; }
   int GetRetryCount() const { return retry_count_; }
   int GetRetryWait() const { return retry_wait_; }
+  // Minutes a session may stay unused ("sessionidlemin") and minutes it may last from its
+  // login ("sessionlifemin"); values below 1 keep the defaults.
+  int GetSessionIdleMinutes() const { return session_idle_minutes_; }
+  int GetSessionLifeMinutes() const { return session_life_minutes_; }
   // "uploadmaxsize": the largest multipart request body in bytes; a value that is not a
   // whole number above 0 leaves kDefaultUploadMaxSize.
   long long GetUploadMaxSize() const { return upload_max_size_; }
@@ -99,6 +108,8 @@ class QVOioObjApp : public QVOioObj, public QVOSettings {
   int temp_delete_days_ = 3;
   int retry_count_ = 5;
   int retry_wait_ = 0;
+  int session_idle_minutes_ = kDefaultSessionIdleMinutes;
+  int session_life_minutes_ = kDefaultSessionLifeMinutes;
   long long upload_max_size_ = kDefaultUploadMaxSize;
   std::unique_ptr<NUNVList> current_user_;
   NUString login_id_;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -18,6 +20,7 @@
 #include "nu/NUFileIO.h"
 #include "nu/NUStatus.h"
 #include "qvobase/QVOPwd.h"
+#include "qvobase/QVORememberedLogin.h"
 #include "qvobase/QVOSettings.h"
 #include "qvobase/QVOStatus.h"
 #include "qvobase/QVOioObjApp.h"
@@ -29,6 +32,9 @@ constexpr uint64_t kKeyBound = 10000000000ULL;
 // Keys collide only within a bucket of one minute; this many draws all taken means that
 // something else is wrong with the directory.
 constexpr int kMaxKeyDraws = 100;
+constexpr char kCreatedName[] = "created";
+// A page run marks its session used at most this often, so that it need not write each time.
+constexpr time_t kTouchSeconds = 60;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -53,21 +59,12 @@ int DrawKey(NUString* key) {
   return key->Format("%010llu", static_cast<unsigned long long>(number % kKeyBound));
 }
 
-// The home directory of the settings; -10002 when there are none or no home is known.
-int HomeDir(const char** home) {
-  const QVOioObjApp* app = QVOioObjApp::Existing();
-  *home = app == nullptr ? "" : app->GetHomeDir();
-  return **home == '\0' ? kQVOErrNoSettings : kNUOk;
-}
-
-// Replaces the pairs of `record` by those of the file at `path`, read without lock.
-int ReadRecord(NUioObjList* record, const NUString& path) {
-  record->Clear();
-  int rc = record->SetFilePath(path.CStr());
-  if (rc != kNUOk) return rc;
-  NUFileIO reader;
-  reader.SetNoLock(true);
-  return reader.Read(*record, false, false, false);
+// `time` as fourteen digits YYYYMMDDhhmmss of the local time.
+int LocalDateTime(time_t time, NUString* text) {
+  struct tm local {};
+  if (localtime_r(&time, &local) == nullptr) return kQVOErrArgument;
+  return text->Format("%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 // The reader would split a line break into a record of its own, and a name with "=" at
@@ -179,48 +176,6 @@ int QVOioObjSession::Load(const char* session_id) {
   return reader.Read(*this, false, false, false);
 }
 
-int QVOioObjSession::LoadRemembered(const char* value) {
-  remembered_.Clear();
-  if (value == nullptr || *value == '\0' || Decode(value) != kNUOk) return kQVOErrNoUser;
-  const char* home = nullptr;
-  NUString kind;
-  NUString path;
-  if (HomeDir(&home) != kNUOk || GetKind(&kind) != kNUOk ||
-      path.Format("%sdata/user/%s", home, kind.CStr()) != kNUOk ||
-      ReadRecord(&remembered_, path) != kNUOk) {
-    return kQVOErrNoUser;
-  }
-  return kNUOk;
-}
-
-int QVOioObjSession::GetRememberedUserId(NUString* user_id) const {
-  if (user_id == nullptr) return kQVOErrArgument;
-  user_id->Clear();
-  const char* value = nullptr;
-  int rc = remembered_.GetValue("UserID", &value);
-  if (rc != kNUOk) return rc;
-  return user_id->Assign(value);
-}
-
-int QVOioObjSession::GetUserInfoId(const char* user_id, NUString* info_id) {
-  if (info_id == nullptr) return kQVOErrArgument;
-  info_id->Clear();
-  user_info_.Clear();
-  if (!QVOIsPlainId(user_id)) return kQVOErrNoUser;
-  const char* home = nullptr;
-  int rc = HomeDir(&home);
-  if (rc != kNUOk) return rc;
-  NUString path;
-  rc = path.Format("%sdata/user/%s/info", home, user_id);
-  if (rc != kNUOk) return rc;
-  rc = ReadRecord(&user_info_, path);
-  if (rc != kNUOk) return rc;
-  const char* value = nullptr;
-  rc = user_info_.GetValue("UserID", &value);
-  if (rc != kNUOk) return rc;
-  return info_id->Assign(value);
-}
-
 int QVOioObjSession::OpenNewFile(NUUniqueFd* fd, NUString* path) {
   NUString directory;
   int rc = GetDirectory(&directory);
@@ -259,18 +214,27 @@ int QVOioObjSession::OpenNewFile(NUUniqueFd* fd, NUString* path) {
 int QVOioObjSession::Create() {
   session_id_.Clear();
   key_.Clear();
-  int rc = CheckPairs(*this);
+  const time_t now = time(nullptr);
+  int rc = SetValue(kCreatedName, std::to_string(static_cast<long long>(now)).c_str());
   if (rc != kNUOk) return rc;
-  NUString now;
-  rc = Now(&now, true);
+  rc = CheckPairs(*this);
   if (rc != kNUOk) return rc;
-  rc = SetCreated(now.CStr());
+  NUString local;
+  rc = LocalDateTime(now, &local);
   if (rc != kNUOk) return rc;
+  rc = SetCreated(local.CStr());
+  if (rc != kNUOk) return rc;
+  // A day's sessions are all over one day after the earliest login that may still be live.
+  NUString earliest;
   NUString cutoff;
-  rc = ShiftDate(now.CStr(), -3, &cutoff);
+  rc = LocalDateTime(now - QVOCurrentSessionLimits().life_seconds, &earliest);
+  if (rc == kNUOk) rc = ShiftDate(earliest.CStr(), -1, &cutoff);
   if (rc != kNUOk) return rc;
-  // Old sessions that cannot be removed must not keep anyone from logging in.
+  // Old sessions and remembered logins that cannot be removed must not keep anyone from
+  // logging in.
   rc = Purge(cutoff.CStr());
+  if (rc != kNUOk) QVO_LOG_LINE("[%s:%d] ret=[%d] errno=[%d]", rc, errno);
+  rc = QVOPurgeRememberedLogins(now);
   if (rc != kNUOk) QVO_LOG_LINE("[%s:%d] ret=[%d] errno=[%d]", rc, errno);
 
   NUUniqueFd fd;
@@ -291,6 +255,36 @@ int QVOioObjSession::Create() {
   rc = session_id_.Assign(scrambled.c_str());
   if (rc != kNUOk) return kQVOErrSessionId;
   guard.Keep();
+  return kNUOk;
+}
+
+int QVOioObjSession::CheckTimes(const QVOSessionLimits& limits, time_t now) {
+  NUString path;
+  if (GetFilePath(&path) != kNUOk) return kQVOErrNoUser;
+  const char* value = nullptr;
+  char* end = nullptr;
+  long long created = -1;
+  if (GetValue(kCreatedName, &value) == kNUOk && value != nullptr && *value != '\0') {
+    created = strtoll(value, &end, 10);
+    if (*end != '\0') created = -1;
+  }
+  struct stat status {};
+  if (created < 0 || lstat(path.CStr(), &status) != 0 ||
+      now - static_cast<time_t>(created) >= limits.life_seconds ||
+      now - status.st_mtime >= limits.idle_seconds) {
+    // An ended session must not come back, whoever asks next.
+    if (unlink(path.CStr()) != 0 && errno != ENOENT) {
+      QVO_LOG_LINE("[%s:%d] ret=[%d] errno=[%d]", kNUErrWrite, errno);
+    }
+    return kQVOErrNoUser;
+  }
+  if (now - status.st_mtime >= kTouchSeconds) {
+    const struct timespec times[2] = {{now, 0}, {now, 0}};
+    // A use that cannot be marked costs only an earlier end of the session.
+    if (utimensat(AT_FDCWD, path.CStr(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+      QVO_LOG_LINE("[%s:%d] ret=[%d] errno=[%d]", kNUErrWrite, errno);
+    }
+  }
   return kNUOk;
 }
 
@@ -352,38 +346,25 @@ int QVOioObjSession::GetCookieValue(NUString* value) const {
   return value->Assign(encoded.c_str());
 }
 
-int QVOGetSessionUser(const std::vector<std::string>& cookie_values, NUString* user_id) {
+QVOSessionLimits QVOCurrentSessionLimits() {
+  const QVOioObjApp* app = QVOioObjApp::Existing();
+  const int idle = app != nullptr ? app->GetSessionIdleMinutes() : kDefaultSessionIdleMinutes;
+  const int life = app != nullptr ? app->GetSessionLifeMinutes() : kDefaultSessionLifeMinutes;
+  return {static_cast<time_t>(idle) * 60, static_cast<time_t>(life) * 60};
+}
+
+int QVOGetSessionUser(const std::vector<std::string>& cookie_values, const QVOSessionLimits& limits,
+                      time_t now, NUString* user_id) {
   user_id->Clear();
   auto first = std::find_if(cookie_values.begin(), cookie_values.end(),
                             [](const std::string& value) { return !value.empty(); });
   if (first == cookie_values.end()) return 0;
   // A session that cannot be opened is no error: the request simply has no user.
   QVOioObjSession session;
-  if (session.Load(first->c_str()) != kNUOk) return 0;
+  if (session.Load(first->c_str()) != kNUOk || session.CheckTimes(limits, now) != kNUOk) return 0;
   const char* value = nullptr;
   if (session.GetValue("userid", &value) != kNUOk || !QVOIsPlainId(value)) return 0;
   int rc = user_id->Assign(value);
   if (rc != kNUOk) return rc;
   return 1;
-}
-
-int QVOGetRememberedLoginId(const std::vector<std::string>& cookie_values, NUString* login_id) {
-  login_id->Clear();
-  auto first = std::find_if(cookie_values.begin(), cookie_values.end(),
-                            [](const std::string& value) { return !value.empty(); });
-  if (first == cookie_values.end()) return kQVOErrNoUser;
-  QVOioObjSession session;
-  int rc = session.LoadRemembered(first->c_str());
-  if (rc != kNUOk) return rc;
-  NUString user_id;
-  rc = session.GetRememberedUserId(&user_id);
-  if (rc == kNUErrNotFound || (rc == kNUOk && user_id.IsEmpty())) return kQVOErrNoUser;
-  if (rc != kNUOk) return rc;
-  // A stale cookie of a user whose files are gone asks for a login, not an error page.
-  rc = session.GetUserInfoId(user_id.CStr(), login_id);
-  if (rc == kNUErrMissing || rc == kNUErrNotFound || (rc == kNUOk && login_id->IsEmpty())) {
-    login_id->Clear();
-    return kQVOErrNoUser;
-  }
-  return rc;
 }

@@ -1,6 +1,7 @@
 #ifndef QVO_QVOBASE_QVOIOOBJSESSION_H_
 #define QVO_QVOBASE_QVOIOOBJSESSION_H_
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -10,15 +11,22 @@
 #include "nu/NUioObjList.h"
 #include "qvobase/QVOioObj.h"
 
+// How long a session lasts: unused, and from its login.
+struct QVOSessionLimits {
+  time_t idle_seconds;
+  time_t life_seconds;
+};
+
+// The limits of the current settings ("sessionidlemin", "sessionlifemin"), or their
+// defaults without settings.
+QVOSessionLimits QVOCurrentSessionLimits();
+
 // A login session: a record file "session/YYYYMMDD/BB/KEY" of the data directory, named
 // by the creation date, the bucket (the minutes of the creation time, which spread a day's
 // sessions over 60 directories) and a key of ten random digits. The browser carries the
 // session id, the scrambled text (QVOPwd) of the twenty digits date, bucket and key. The
-// record holds "userid", the id of the logged-in user.
-//
-// The object also reads the files of a remembered login: the remembered-login file
-// (home directory + "data/user/" + the same relative name as a session, key "UserID") and
-// the user info file (home directory + "data/user/" + user id + "/info", key "UserID").
+// record holds "userid", the id of the logged-in user, and "created", the time of the login
+// in seconds since the epoch; the file's modification time is the session's last use.
 //
 // Ids from cookies are outside input: a session id is accepted only when it unscrambles to
 // exactly twenty digits forming a valid date, a bucket 00-59 and a key, and user ids taken
@@ -43,22 +51,10 @@ class QVOioObjSession : public QVOioObj {
   // 0 found, -16 no such session (purged or never made).
   [[nodiscard]] int Load(const char* session_id);
 
-  // Reads the remembered-login file of `value`, the "User" cookie value already
-  // URL-decoded, which names its file as a session id names a session (and, as Load, sets
-  // the session id, key and creation time from it). -10011 for any failure (no such file,
-  // not an id, no settings).
-  [[nodiscard]] int LoadRemembered(const char* value);
-  // The "UserID" of the remembered-login file read by LoadRemembered. -10001 for a null
-  // output, -20 (*user_id empty) when the file has none.
-  [[nodiscard]] int GetRememberedUserId(NUString* user_id) const;
-  // Reads the user info file of `user_id` and gives its "UserID" in *info_id (emptied
-  // first). -10011 for an empty user id or one that is not a plain id, -10002 without
-  // settings, the read's failures (-16 no such file), -20 when the file has no "UserID".
-  [[nodiscard]] int GetUserInfoId(const char* user_id, NUString* info_id);
-
-  // Starts a new session whose file holds the pairs set beforehand (for example "userid"):
-  // takes the local time as the creation time, purges the sessions of three days ago and
-  // older (a failure there is logged and does not stop the login), draws keys from
+  // Starts a new session whose file holds the pairs set beforehand (for example "userid")
+  // and "created": takes the local time as the creation time, purges the sessions whose
+  // life (QVOCurrentSessionLimits) has surely ended and the expired remembered logins (a
+  // failure there is logged and does not stop the login), draws keys from
   // getrandom(2) until the file can be created exclusively (mode 0600, its directories
   // mode 0700 created when missing), writes the pairs and sets the session id. -10001 for a
   // pair that holds a line break or a name with "=", -10003 when a directory cannot be
@@ -72,6 +68,13 @@ class QVOioObjSession : public QVOioObj {
   // valid date, -10002 without settings, -12 (logged) when something cannot be removed or
   // read; the walk goes on past such failures. A missing "session" directory is 0.
   [[nodiscard]] int Purge(const char* cutoff_date);
+
+  // Checks the session opened by Load at `now`: a session without a valid "created", one
+  // unused (file modification time) for limits.idle_seconds or more, or one created
+  // limits.life_seconds or more ago has ended: its file is removed and the result is -10011.
+  // A live session's modification time is set to `now` when it is a minute or more old, so
+  // that a page run does not write a file each time; 0.
+  [[nodiscard]] int CheckTimes(const QVOSessionLimits& limits, time_t now);
 
   // The session id: the scrambled text of the session made by Create or opened by Load,
   // empty before.
@@ -97,8 +100,6 @@ class QVOioObjSession : public QVOioObj {
   NUString session_id_;
   NUString key_;
   NUDateTimeStr created_;
-  NUioObjList remembered_;
-  NUioObjList user_info_;
 };
 
 // True for a plain id: one to twelve ASCII letters and digits (the form of the row ids of
@@ -107,19 +108,11 @@ bool QVOIsPlainId(const char* id);
 
 // The session part of finding the request's user: from the values of the "qvosessin"
 // cookies (URL-decoded, header order) to the user id of the session. The first non-empty
-// value is loaded; its "userid" is copied to *user_id. 1 when a user was found, 0 when
-// not (no value, empty values, a malformed, foreign or purged session, no "userid" or one
-// that is not a plain id), -2 when memory runs out. *user_id is empty unless 1.
+// value is loaded and checked at `now` (CheckTimes); its "userid" is copied to *user_id. 1
+// when a user was found, 0 when not (no value, empty values, a malformed, foreign, purged
+// or ended session, no "userid" or one that is not a plain id), -2 when memory runs out.
+// *user_id is empty unless 1.
 [[nodiscard]] int QVOGetSessionUser(const std::vector<std::string>& cookie_values,
-                                    NUString* user_id);
-
-// The file steps of the remembered login: from the values of the "User" cookies
-// (URL-decoded, header order) through the remembered-login file's "UserID" to the "UserID"
-// of that user's info file, the login id whose user row the caller then looks up. 0 with
-// *login_id set; -10011 when there is no remembered login (no non-empty value, no or a
-// malformed remembered-login file, no user info file, an empty or missing "UserID"); other
-// read failures of the info file are returned. *login_id is empty unless 0.
-[[nodiscard]] int QVOGetRememberedLoginId(const std::vector<std::string>& cookie_values,
-                                          NUString* login_id);
+                                    const QVOSessionLimits& limits, time_t now, NUString* user_id);
 
 #endif  // QVO_QVOBASE_QVOIOOBJSESSION_H_

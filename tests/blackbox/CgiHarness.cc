@@ -8,12 +8,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "cddb/CdSysDBGroupUser.h"
 #include "nu/NUString.h"
+#include "qvobase/QVORememberedLogin.h"
 #include "qvobase/QVOioObjApp.h"
 #include "qvobase/QVOioObjMsg.h"
 #include "qvobase/QVOioObjSession.h"
@@ -216,6 +218,16 @@ std::string Installation::CreateSession(const std::string& user_id) {
   }
   QVOioObjApp::Release();
   return cookie;
+}
+
+std::string Installation::RememberLogin(const std::string& user_id) {
+  QVOioObjApp* settings = QVOioObjApp::Instance();
+  std::string token;
+  int rc = settings != nullptr ? settings->LoadConfiguration(home_.c_str()) : -1;
+  if (rc == 0) rc = QVOCreateRememberedLogin(user_id.c_str(), time(nullptr), &token);
+  if (rc != 0) error_ = "cannot remember a login: " + std::to_string(rc);
+  QVOioObjApp::Release();
+  return token;
 }
 
 std::string Installation::MessageText(int code) {

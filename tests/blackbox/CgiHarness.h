@@ -56,6 +56,9 @@ class Installation {
   std::string AddGroup(const std::string& name, const std::string& member_id);
   // Creates a session of the user id as the login program does; returns the cookie value.
   std::string CreateSession(const std::string& user_id);
+  // Creates a remembered login of the user id as the login program does; returns the
+  // "User" cookie value.
+  std::string RememberLogin(const std::string& user_id);
   // The catalogue text of a status code as the installation's programs read it. Uses and
   // then releases the process's settings object, as AddUser does.
   std::string MessageText(int code);

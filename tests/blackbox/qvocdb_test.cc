@@ -143,29 +143,14 @@ TEST_P(QvocdbTest, ShortPostBodyIsReported) {
   ExpectError(Post("cmd=cdbtbllist", "14", SessionCookie(user_)), -10110, "whole body");
 }
 
-// The remembered login: a "User" cookie names a file that names the user's info file,
-// which holds the login id.
+// The remembered login: a "User" cookie names a record that names the user row.
 TEST_P(QvocdbTest, RememberedLoginUnlessALoginFormWasPosted) {
-  // A session file gives a valid name for the remembered-login file.
-  const std::string value = install_->CreateSession("unused");
-  std::string relative;
-  for (const auto& entry : fs::recursive_directory_iterator(install_->home() + "/qvodata")) {
-    if (entry.is_regular_file() && entry.path().string().find("/session/") != std::string::npos) {
-      relative = entry.path().string().substr(entry.path().string().find("session/"));
-    }
-  }
-  ASSERT_FALSE(relative.empty());
-  const std::string user_dir = install_->home() + "/data/user/";
-  fs::create_directories(fs::path(user_dir + relative).parent_path());
-  qvotest::WriteFile(user_dir + relative, "UserID=" + user_ + "\n");
-  fs::create_directories(user_dir + user_);
-  qvotest::WriteFile(user_dir + user_ + "/info", "UserID=plain\n");
-
-  const std::string cookie = "User=" + value;
+  const std::string cookie = "User=" + install_->RememberLogin(user_);
+  ASSERT_TRUE(install_->ok()) << install_->error();
   ExpectError(Get("cmd=nosuchpage", cookie), -10110, "remembered");
   ExpectError(Post("cmd=nosuchpage&s_login=1", "24", cookie), -10011, "login form posted");
-  qvotest::WriteFile(user_dir + user_ + "/info", "UserID=nobody\n");
-  ExpectError(Get("cmd=nosuchpage", cookie), -10011, "unknown login id");
+  ExpectError(Get("cmd=nosuchpage", "User=" + install_->RememberLogin("nosuchuser")), -10011,
+              "no such user");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QvocdbTest, testing::Values("sqlite", "postgresql"));

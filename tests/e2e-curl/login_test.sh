@@ -46,14 +46,20 @@ grep -q 'NAME="loginid"' "$work/form.html" || fail "no login form at $base/"
 code=$(curl -s -o /dev/null -w '%{http_code}' "$base/qvodata/app")
 [[ $code == 403 ]] || fail "qvodata/app answered $code"
 
-# A wrong password gives the form again and no cookie.
-curl -sS -c "$jar" -D "$work/wrong.h" -o "$work/wrong.html" \
+# A login post from another site's page is refused even with the right password.
+curl -sS -D "$work/foreign.h" -o "$work/foreign.html" -H 'Origin: http://evil.example' \
+  --data 'loginid=admin&password=secret1&s_login=x' "$base/qvo.exe"
+grep -qi '^Set-Cookie' "$work/foreign.h" && fail "a foreign login post set a cookie"
+grep -q 'NAME="loginid"' "$work/foreign.html" || fail "no login form after a foreign post"
+
+# A wrong password gives the form again and no cookie. Posts carry the Origin a browser sends.
+curl -sS -c "$jar" -D "$work/wrong.h" -o "$work/wrong.html" -H "Origin: $base" \
   --data 'loginid=admin&password=wrong&s_login=x' "$base/qvo.exe"
 grep -qi '^Set-Cookie' "$work/wrong.h" && fail "a wrong password set a cookie"
 grep -q 'NAME="loginid"' "$work/wrong.html" || fail "no login form after a wrong password"
 
 # The login sets the session cookie and redirects; curl follows with the cookie.
-curl -sS -c "$jar" -b "$jar" -D "$work/login.h" -o "$work/top.html" -L \
+curl -sS -c "$jar" -b "$jar" -D "$work/login.h" -o "$work/top.html" -L -H "Origin: $base" \
   --data 'loginid=admin&password=secret1&s_login=x' "$base/qvo.exe"
 grep -q '^HTTP/1.1 302' "$work/login.h" || fail "login did not redirect: $(cat "$work/login.h")"
 grep -qi '^Set-Cookie: qvosessin=[^;]*; HttpOnly; SameSite=Strict; Path=/' "$work/login.h" ||

@@ -1,9 +1,12 @@
 #include "qvobase/QVOioObjSession.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -32,6 +35,18 @@ std::string DaysFromToday(int days) {
   EXPECT_EQ(Today(&today, true), kNUOk);
   EXPECT_EQ(ShiftDate(today.CStr(), days, &date), kNUOk);
   return date.Str();
+}
+
+const QVOSessionLimits kLimits = {8 * 60 * 60, 7 * 24 * 60 * 60};
+
+// The "created" line of a session that logged in at `time`.
+std::string CreatedLine(time_t time) { return "created=" + std::to_string(time) + "\n"; }
+
+// The seconds since the file at `path` was last written, as seen at `now`.
+time_t Unused(const std::string& path, time_t now) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return -1;
+  return now - status.st_mtime;
 }
 
 int Mode(const std::string& path) {
@@ -103,7 +118,10 @@ TEST_F(QVOioObjSessionTest, CreateThenLoadGivesTheSession) {
   EXPECT_EQ(time.substr(0, 8), DaysFromToday(0).substr(0, 8));
   std::string day = Data("session/" + time.substr(0, 8));
   std::string file = day + "/" + time.substr(10, 2) + "/" + key;
-  EXPECT_EQ(qvotest::ReadFile(file), "userid=000000000001\n");
+  const std::string content = qvotest::ReadFile(file);
+  EXPECT_EQ(content.rfind("userid=000000000001\ncreated=", 0), 0u) << content;
+  const long long login = std::stoll(content.substr(content.find("created=") + 8));
+  EXPECT_LE(std::llabs(login - static_cast<long long>(::time(nullptr))), 5) << content;
   EXPECT_EQ(Mode(file), 0600);
   EXPECT_EQ(Mode(Data("session")), 0700);
   EXPECT_EQ(Mode(day), 0700);
@@ -127,7 +145,7 @@ TEST_F(QVOioObjSessionTest, CreateThenLoadGivesTheSession) {
   EXPECT_STREQ(user, "000000000001");
 
   NUString user_id;
-  EXPECT_EQ(QVOGetSessionUser({created.GetSessionId()}, &user_id), 1);
+  EXPECT_EQ(QVOGetSessionUser({created.GetSessionId()}, kLimits, ::time(nullptr), &user_id), 1);
   EXPECT_EQ(user_id.Str(), "000000000001");
 
   QVOioObjSession second;
@@ -216,12 +234,15 @@ TEST_F(QVOioObjSessionTest, PurgeRemovesDaysUpToTheCutOff) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(Data("session/19990101"))));
   EXPECT_EQ(qvotest::ReadFile(home_.File("outside/keep/file")), "x");
 
-  // Create purges with the day three days ago.
-  Put("qvodata/session/" + DaysFromToday(-3) + "/00/0000000002", "userid=b\n");
+  // Create purges the days whose sessions are all past their life (seven days by default):
+  // the day eight days ago goes, the day seven days ago may still hold a live session.
+  for (int age : {7, 8}) {
+    Put("qvodata/session/" + DaysFromToday(-age) + "/00/0000000002", "userid=b\n");
+  }
   QVOioObjSession session;
   ASSERT_EQ(session.Create(), kNUOk);
-  EXPECT_FALSE(fs::exists(Data("session/" + DaysFromToday(-3))));
-  EXPECT_TRUE(fs::exists(Data("session/" + days[2])));
+  EXPECT_FALSE(fs::exists(Data("session/" + DaysFromToday(-8))));
+  EXPECT_TRUE(fs::exists(Data("session/" + DaysFromToday(-7))));
 }
 
 TEST_F(QVOioObjSessionTest, PurgeArguments) {
@@ -282,7 +303,7 @@ TEST_F(QVOioObjSessionTest, MalformedIdsGiveNoUser) {
     EXPECT_STREQ(session.GetSessionId(), "");
     EXPECT_EQ(session.Count(), 0);
     NUString user_id;
-    EXPECT_EQ(QVOGetSessionUser({c.id}, &user_id), 0);
+    EXPECT_EQ(QVOGetSessionUser({c.id}, kLimits, time(nullptr), &user_id), 0);
     EXPECT_EQ(user_id.Str(), "");
   }
 
@@ -303,17 +324,59 @@ TEST_F(QVOioObjSessionTest, PurgedSessionGivesNoUser) {
   QVOioObjSession session;
   EXPECT_EQ(session.Load(id.c_str()), kNUErrMissing);
   NUString user_id;
-  EXPECT_EQ(QVOGetSessionUser({id}, &user_id), 0);
+  EXPECT_EQ(QVOGetSessionUser({id}, kLimits, time(nullptr), &user_id), 0);
   EXPECT_EQ(user_id.Str(), "");
 }
 
+// A session ends when unused for the idle time or older than its life; an ended session's
+// file goes, a live one is marked used, but at most once a minute.
+TEST_F(QVOioObjSessionTest, SessionEndsWhenIdleOrOld) {
+  const time_t now = time(nullptr);
+  const time_t idle = kLimits.idle_seconds;
+  const time_t life = kLimits.life_seconds;
+  struct Case {
+    const char* label;
+    std::string created_line;
+    time_t unused;  // seconds since the session was last marked used
+    int expected;
+    time_t unused_after;  // -1: the file is gone
+  };
+  const Case cases[] = {
+      {"used half a minute ago", CreatedLine(now - 600), 30, 1, 30},
+      {"used two minutes ago", CreatedLine(now - 600), 120, 1, 0},
+      {"a second before the idle end", CreatedLine(now - idle), idle - 1, 1, 0},
+      {"unused for the idle time", CreatedLine(now - idle - 10), idle, 0, -1},
+      {"a second before the life end", CreatedLine(now - life + 1), 10, 1, 10},
+      {"past its life while in use", CreatedLine(now - life), 10, 0, -1},
+      {"no created line", "", 10, 0, -1},
+      {"created is not a number", "created=12x\n", 10, 0, -1},
+  };
+  int key = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string key_text = "00000000" + std::to_string(10 + key++);
+    const std::string id =
+        PutSession("20240305", "07", key_text, "userid=000000000001\n" + c.created_line);
+    const std::string path = Data("session/20240305/07/" + key_text);
+    const struct timespec times[2] = {{now - c.unused, 0}, {now - c.unused, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    NUString user_id;
+    EXPECT_EQ(QVOGetSessionUser({id}, kLimits, now, &user_id), c.expected);
+    EXPECT_EQ(user_id.Str(), c.expected == 1 ? "000000000001" : "");
+    EXPECT_EQ(Unused(path, now), c.unused_after);
+  }
+}
+
 TEST_F(QVOioObjSessionTest, SessionUserFromCookieValues) {
-  std::string first = PutSession("20240305", "07", "0000000001", "userid=000000000001\n");
-  std::string second = PutSession("20240305", "07", "0000000002", "userid=000000000002\n");
-  std::string no_user = PutSession("20240305", "08", "0000000003", "other=1\n");
-  std::string empty_user = PutSession("20240305", "08", "0000000004", "userid=\n");
-  std::string path_user = PutSession("20240305", "08", "0000000005", "userid=../x\n");
-  std::string long_user = PutSession("20240305", "08", "0000000006", "userid=0000000000012\n");
+  const std::string created = CreatedLine(time(nullptr) - 60);
+  std::string first = PutSession("20240305", "07", "0000000001", "userid=000000000001\n" + created);
+  std::string second =
+      PutSession("20240305", "07", "0000000002", "userid=000000000002\n" + created);
+  std::string no_user = PutSession("20240305", "08", "0000000003", "other=1\n" + created);
+  std::string empty_user = PutSession("20240305", "08", "0000000004", "userid=\n" + created);
+  std::string path_user = PutSession("20240305", "08", "0000000005", "userid=../x\n" + created);
+  std::string long_user =
+      PutSession("20240305", "08", "0000000006", "userid=0000000000012\n" + created);
   std::string garbage = Scrambled("../../etc");
 
   struct Case {
@@ -338,92 +401,9 @@ TEST_F(QVOioObjSessionTest, SessionUserFromCookieValues) {
     SCOPED_TRACE(c.label);
     NUString user_id;
     ASSERT_EQ(user_id.Assign("stale"), kNUOk);
-    EXPECT_EQ(QVOGetSessionUser(c.values, &user_id), c.expected);
+    EXPECT_EQ(QVOGetSessionUser(c.values, kLimits, time(nullptr), &user_id), c.expected);
     EXPECT_EQ(user_id.Str(), c.user);
   }
-}
-
-TEST_F(QVOioObjSessionTest, RememberedLoginGivesTheLoginId) {
-  auto remembered = [this](const std::string& key, const std::string& content) {
-    Put("data/user/session/20240305/07/" + key, content);
-    return Scrambled(
-        "20240305"
-        "07" +
-        key);
-  };
-  std::string sato = remembered("0000000001", "UserID=000000000007\n");
-  std::string no_info = remembered("0000000002", "UserID=000000000008\n");
-  std::string info_without_id = remembered("0000000003", "UserID=000000000009\n");
-  std::string path_id = remembered("0000000004", "UserID=../000000000007\n");
-  std::string no_id = remembered("0000000005", "Other=000000000007\n");
-  std::string empty_id = remembered("0000000006", "UserID=\n");
-  std::string info_dir = remembered("0000000007", "UserID=00000000000a\n");
-  Put("data/user/000000000007/info", "UserID=sato\n");
-  Put("data/user/000000000009/info", "Name=x\n");
-  fs::create_directories(home_.File("data/user/00000000000a/info"));
-
-  struct Case {
-    const char* label;
-    std::vector<std::string> values;
-    int expected;
-    const char* login_id;
-  };
-  const Case cases[] = {
-      {"remembered login", {"", sato}, kNUOk, "sato"},
-      {"no cookie", {}, kQVOErrNoUser, ""},
-      {"empty cookie", {""}, kQVOErrNoUser, ""},
-      {"garbage", {std::string(800, 'B')}, kQVOErrNoUser, ""},
-      {"unscrambles to ../../etc", {Scrambled("../../etc")}, kQVOErrNoUser, ""},
-      {"no remembered file",
-       {Scrambled("20240305"
-                  "07"
-                  "0000000099")},
-       kQVOErrNoUser,
-       ""},
-      {"UserID with a path", {path_id}, kQVOErrNoUser, ""},
-      {"no UserID", {no_id}, kQVOErrNoUser, ""},
-      {"empty UserID", {empty_id}, kQVOErrNoUser, ""},
-      {"no user info file", {no_info}, kQVOErrNoUser, ""},
-      {"user info without UserID", {info_without_id}, kQVOErrNoUser, ""},
-      {"user info is a directory", {info_dir}, kNUErrNoPath, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    NUString login_id;
-    EXPECT_EQ(QVOGetRememberedLoginId(c.values, &login_id), c.expected);
-    EXPECT_EQ(login_id.Str(), c.login_id);
-  }
-}
-
-TEST_F(QVOioObjSessionTest, RememberedLoginParts) {
-  Put("data/user/session/20240305/07/0000000001", "UserID=000000000007\n");
-  Put("data/user/000000000007/info", "UserID=sato\n");
-  std::string id = Scrambled(
-      "20240305"
-      "070000000001");
-
-  QVOioObjSession session;
-  EXPECT_EQ(session.GetRememberedUserId(nullptr), kQVOErrArgument);
-  NUString text;
-  EXPECT_EQ(session.GetRememberedUserId(&text), kNUErrNotFound);
-  ASSERT_EQ(session.LoadRemembered(id.c_str()), kNUOk);
-  ASSERT_EQ(session.GetRememberedUserId(&text), kNUOk);
-  EXPECT_EQ(text.Str(), "000000000007");
-  for (const char* bad : {"", "../000000000007", "000000000007/..", "0000000000007", "a.b"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_EQ(session.GetUserInfoId(bad, &text), kQVOErrNoUser);
-    EXPECT_EQ(text.Str(), "");
-  }
-  EXPECT_EQ(session.GetUserInfoId(nullptr, &text), kQVOErrNoUser);
-  EXPECT_EQ(session.GetUserInfoId("000000000008", &text), kNUErrMissing);
-  ASSERT_EQ(session.GetUserInfoId("000000000007", &text), kNUOk);
-  EXPECT_EQ(text.Str(), "sato");
-
-  EXPECT_EQ(session.LoadRemembered(nullptr), kQVOErrNoUser);
-  EXPECT_EQ(session.LoadRemembered(""), kQVOErrNoUser);
-  QVOioObjApp::Release();
-  EXPECT_EQ(session.LoadRemembered(id.c_str()), kQVOErrNoUser);
-  EXPECT_EQ(session.GetUserInfoId("000000000007", &text), kQVOErrNoSettings);
 }
 
 }  // namespace
