@@ -8,7 +8,6 @@
 #include "nu/NUDateTimeStr.h"
 #include "nu/NUString.h"
 #include "nu/NUUniqueFd.h"
-#include "nu/NUioObjList.h"
 #include "qvobase/QVOioObj.h"
 
 // How long a session lasts: unused, and from its login.
