@@ -11,6 +11,7 @@
 
 #include "cddb/CdDBConnection.h"
 #include "nu/NUPrivateFile.h"
+#include "qvobase/QVOioObjApp.h"
 #include "tools/QVODemo.h"
 #include "tools/QVOUserAdmin.h"
 
@@ -54,7 +55,10 @@ bool WriteConfiguration(const QVOInstallSettings& settings, const fs::path& data
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << "# Settings of this installation: one name=value per line.\n"
       << "dbdriver=" << settings.driver << "\n"
-      << "dbname=" << settings.database << "\n";
+      << "dbname=" << settings.database << "\n"
+      << "# A session ends after this many minutes unused, or this many after its login.\n"
+      << "sessionidlemin=" << kDefaultSessionIdleMinutes << "\n"
+      << "sessionlifemin=" << kDefaultSessionLifeMinutes << "\n";
   if (settings.driver == "postgresql") {
     out << "dbs=" << settings.server << "\n"
         << "dbuser=" << settings.user << "\n"
