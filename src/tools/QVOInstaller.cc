@@ -56,6 +56,8 @@ bool WriteConfiguration(const QVOInstallSettings& settings, const fs::path& data
   out << "# Settings of this installation: one name=value per line.\n"
       << "dbdriver=" << settings.driver << "\n"
       << "dbname=" << settings.database << "\n"
+      << "# The largest request with file uploads (multipart), in bytes.\n"
+      << "uploadmaxsize=" << kDefaultUploadMaxSize << "\n"
       << "# A session ends after this many minutes unused, or this many after its login.\n"
       << "sessionidlemin=" << kDefaultSessionIdleMinutes << "\n"
       << "sessionlifemin=" << kDefaultSessionLifeMinutes << "\n";
