@@ -17,16 +17,7 @@ done
 command -v lighttpd >/dev/null || [[ -x /usr/sbin/lighttpd ]] ||
   { echo "lighttpd is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qvo-cgibench.XXXXXX")
-server_pid=
-cleanup() {
-  if [[ -n $server_pid ]]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../scripts/lib/scratch-server.sh" qvo-cgibench
 
 home=$work/home
 "$bin/qvoctl" init "$home" --admin admin:benchpw --demo --demo-tables 50 >/dev/null

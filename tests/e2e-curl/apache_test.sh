@@ -24,16 +24,7 @@ done
 [[ -x $apache ]] || fail "apache2 is missing (scripts/install-deps.sh installs it)"
 command -v curl >/dev/null || fail "curl is missing (scripts/install-deps.sh installs it)"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qvo-apache.XXXXXX")
-server_pid=
-cleanup() {
-  if [[ -n $server_pid ]]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../scripts/lib/scratch-server.sh" qvo-apache
 
 # The fragment of the README's Apache block, for an installation in $home.
 home=$work/home

@@ -14,16 +14,7 @@ command -v curl >/dev/null || fail "curl is missing (scripts/install-deps.sh ins
 command -v lighttpd >/dev/null || [[ -x /usr/sbin/lighttpd ]] ||
   fail "lighttpd is missing (scripts/install-deps.sh installs it)"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qvo-e2e.XXXXXX")
-server_pid=
-cleanup() {
-  if [[ -n $server_pid ]]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../scripts/lib/scratch-server.sh" qvo-e2e
 
 home=$work/home
 "$bin/qvoctl" init "$home" --admin admin:secret1 >/dev/null
