@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -93,12 +94,17 @@ void BM_DecodeMultipart(benchmark::State& state) {
 BENCHMARK(BM_DecodeMultipart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A URL-encoded body of `fields` pairs: "&" alone (empty pairs, the cheapest body per
-// field) or "f<i>=v<i>".
+// field) or "f<i>=v<i>" with i in six digits, so that every field has the same size and the
+// time per field can be compared across sizes.
 std::string UrlEncodedBody(int fields, bool named) {
   std::string body;
+  char pair[32];
   for (int i = 0; i < fields; ++i) {
     if (i > 0) body += '&';
-    if (named) body += "f" + std::to_string(i) + "=v" + std::to_string(i);
+    if (named) {
+      snprintf(pair, sizeof pair, "f%06d=v%06d", i, i);
+      body += pair;
+    }
   }
   return fields > 0 && !named ? body + '&' : body;
 }
