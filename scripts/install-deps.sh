@@ -4,8 +4,8 @@ set -euo pipefail
 
 packages=(build-essential cmake make pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev clang clang-tidy clang-format libclang-rt-14-dev
-          python3 sqlite3 libsqlite3-dev libpq-dev libssl-dev postgresql-15 libcrypt-dev lighttpd apache2 curl
-          chromium fonts-ipafont-gothic)
+          python3 sqlite3 libsqlite3-dev libpq-dev libssl-dev postgresql-15 libcrypt-dev
+          lighttpd apache2 curl chromium fonts-ipafont-gothic)
 
 missing=()
 for p in "${packages[@]}"; do
