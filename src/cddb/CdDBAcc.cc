@@ -9,6 +9,7 @@
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 
 namespace {
 
@@ -89,6 +90,22 @@ int AddNewIds(const CdDB& db, int min_kind, std::unordered_set<std::string>* see
     if (out->AddString(id, kind) != 0) return kCdDBErrNoMemory;
   }
   return kCdDBOk;
+}
+
+// The HAVING test of CdDBHasRight on the highest kind of an object's entries in one table,
+// in arithmetic that every backend has (kinds are never negative).
+const char* RightTest(CdDBRight right) {
+  switch (right) {
+    case CdDBRight::kRead:
+      return "COALESCE(MAX(ACCKIND),0)%16<>0";
+    case CdDBRight::kAdd:
+    case CdDBRight::kModify:
+    case CdDBRight::kDelete:
+      return "COALESCE(MAX(ACCKIND),0)%16>=4";
+    case CdDBRight::kExport:
+      return "COALESCE(MAX(ACCKIND),0)%32>=16";
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -351,5 +368,49 @@ int CdDBAcc::AccessibleIds(CdDBConnection* connection, const char* user_table,
     return kCdDBOk;
   });
   if (rc != 0) ids->clear();
+  return rc;
+}
+
+int CdDBAcc::BuildTableRightCondition(const char* id_column, const char* user_id,
+                                      const char* group_ids, CdDBRight right,
+                                      std::string* condition) const {
+  if (condition == nullptr) return kCdDBErrArgument;
+  condition->clear();
+  const char* test = RightTest(right);
+  if (CdDBIsEmptyText(id_column) || CdDBIsEmptyText(user_id) || test == nullptr) {
+    return kCdDBErrArgument;
+  }
+  int rc = CdDBCheckId(user_id);
+  if (rc != 0) return rc;
+  std::string user_where;
+  rc = BuildAccessWhere(0, nullptr, user_id, false, &user_where);
+  if (rc != 0) return rc;
+  std::string group_where;
+  rc = BuildAccessWhere(0, nullptr, group_ids, false, &group_where);
+  if (rc != 0) return rc;
+  rc = CdDBGuarded([&] {
+    const std::string user_table = GetPrefix() + kCdSysTableAccUserDb;
+    const std::string group_table = GetPrefix() + kCdSysTableAccGroupDb;
+    const std::string all_table = GetPrefix() + kCdSysTableAccAllDb;
+    // The ids that a table of higher precedence lists; NULL ids are left out, since one
+    // NULL in a NOT IN list would exclude every row.
+    const std::string user_ids =
+        "SELECT ID FROM " + user_table + " WHERE " + user_where + " AND ID IS NOT NULL";
+    const std::string group_listed =
+        "SELECT ID FROM " + group_table + " WHERE " + group_where + " AND ID IS NOT NULL";
+    const std::string having = std::string(" GROUP BY ID HAVING ") + test;
+    std::string& sql = *condition;
+    sql = std::string(id_column) + " IN(SELECT ID FROM " + user_table + " WHERE " + user_where +
+          having;
+    std::string all_where = "ID NOT IN(" + user_ids + ")";
+    if (!group_where.empty()) {
+      sql += " UNION ALL SELECT ID FROM " + group_table + " WHERE " + group_where +
+             " AND ID NOT IN(" + user_ids + ")" + having;
+      all_where += " AND ID NOT IN(" + group_listed + ")";
+    }
+    sql += " UNION ALL SELECT ID FROM " + all_table + " WHERE " + all_where + having + ")";
+    return kCdDBOk;
+  });
+  if (rc != 0) condition->clear();
   return rc;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cddb/CdDB.h"
+#include "cddb/CdDBRight.h"
 #include "nu/NUNVList.h"
 
 // Access rights tables: rows of ID (the object, for instance a table id), ASSIGN_ID (the
@@ -77,6 +78,17 @@ class CdDBAcc : public CdDB {
                                           const char* group_table, const char* all_table,
                                           const char* user_id, const char* group_ids,
                                           std::string* ids, int min_kind);
+  // The SQL condition that the user table whose id is in id_column (a column of the
+  // enclosing select, named by the program) grants `right` to the user, by the access tables
+  // of user tables (prefix + "TM_ACCU_DB", "TM_ACCG_DB", "TM_ACCA_DB"): the user's own entries
+  // decide when there are any, else those of the user's groups, else those for all users;
+  // within one table the highest kind counts. The same rule as CollectAccess followed by
+  // CdDBHasRight, in one condition whose length does not depend on the number of tables.
+  // user_id is one id (required, -1099 when empty), group_ids as for CollectAccess (empty:
+  // no group entries); both are checked (-1108, -1109). *condition is empty on failure.
+  [[nodiscard]] virtual int BuildTableRightCondition(const char* id_column, const char* user_id,
+                                                     const char* group_ids, CdDBRight right,
+                                                     std::string* condition) const;
   // The condition of a minimum kind (when above 0), an object id and assign ids (each when
   // not empty), joined by " AND ", preceded by " WHERE " with with_keyword; empty when there
   // is no condition. *where is empty on failure.

@@ -3,9 +3,11 @@
 #include <new>
 
 #include "cddb/CdColumn.h"
+#include "cddb/CdDBAcc.h"
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ constexpr const char* kTableKind = "1";
 
 CdSysDBTable::CdSysDBTable(const char* prefix, const CdDBDialect& dialect)
     : CdSysDB(prefix, dialect) {
-  SetTableName((GetPrefix() + "TM_TABLE").c_str());
+  SetTableName((GetPrefix() + kCdSysTableTable).c_str());
 }
 
 CdSysDBTable::~CdSysDBTable() = default;
@@ -31,6 +33,27 @@ int CdSysDBTable::Load(CdDBConnection* connection, const char* where, int first_
     ClearParams();
     SetSQL(sql.c_str());
     return Select(connection, first_row, last_row);
+  });
+}
+
+int CdSysDBTable::LoadUserTables(CdDBConnection* connection) {
+  return CdDBGuarded([&] {
+    const std::string where = std::string("KIND='") + kCdTableKindUser + "'";
+    return Load(connection, where.c_str(), 0, 0);
+  });
+}
+
+int CdSysDBTable::LoadReadableUserTables(CdDBConnection* connection, const char* user_id,
+                                         const char* group_ids) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
+    CdDBAcc access(GetPrefix().c_str(), Dialect());
+    std::string readable;
+    int rc = access.BuildTableRightCondition("TABLE_ID", user_id, group_ids, CdDBRight::kRead,
+                                             &readable);
+    if (rc != 0) return rc;
+    const std::string where = std::string("KIND='") + kCdTableKindUser + "' AND " + readable;
+    return Load(connection, where.c_str(), 0, 0);
   });
 }
 

@@ -6,6 +6,9 @@
 
 #include "cddb/CdSysDB.h"
 
+// KIND of the tables that users define (the other kinds are the suite's own tables).
+inline constexpr char kCdTableKindUser[] = "01";
+
 // The table dictionary (prefix + "TM_TABLE"): one row per user-defined table. Selected rows
 // are kept as in CdDB, with the columns TABLE_ID, STATUS, REGIST_DATE, UPDATE_DATE, SEQNO,
 // NAME_A, NAME and NOTE, ordered by SEQNO.
@@ -22,6 +25,14 @@ class CdSysDBTable : public CdSysDB {
   // CdDB::Select. where is SQL text built by the program, never taken from a request.
   [[nodiscard]] virtual int Load(CdDBConnection* connection, const char* where, int first_row,
                                  int last_row);
+  // Selects every user table (KIND "01"), stopped ones too, in display order (SEQNO).
+  [[nodiscard]] virtual int LoadUserTables(CdDBConnection* connection);
+  // Selects the user tables that the user may read (CdDBAcc::BuildTableRightCondition, with
+  // the access tables of this prefix), in display order. user_id is one id, group_ids one
+  // bare id or several quoted and joined by "," (empty: none); -1099 without a user id,
+  // -1108 / -1109 for an id that is too long / not safe.
+  [[nodiscard]] virtual int LoadReadableUserTables(CdDBConnection* connection, const char* user_id,
+                                                   const char* group_ids);
   // Selects every row of the ids.
   [[nodiscard]] virtual int LoadByIds(CdDBConnection* connection, const char* ids);
   // Inserts a new table row under a newly allocated id (kind "1"), which is also its SEQNO;

@@ -11,6 +11,7 @@
 #include "cddb/CdSysDBTableDef.h"
 #include "cddb/CdSysDBView.h"
 #include "cddb/CdSysDBViewCol.h"
+#include "cddb/CdSysTables.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ int CdSysDBCreateUserTable(CdDBConnection* connection, const char* prefix, const
   return CdDBGuarded([&] {
     std::string id;
     CdSysDBTable tables(prefix, connection->Dialect());
-    int rc = tables.Add(connection, "0", name, "", "01", &id);
+    int rc = tables.Add(connection, "0", name, "", kCdTableKindUser, &id);
     if (rc == 0) rc = CdColumnCheckTableId(id.c_str());
     if (rc == 0) rc = AddFixedColumns(connection, prefix, id, names);
     if (rc == 0) rc = AddViews(connection, prefix, id);
@@ -118,8 +119,8 @@ int CdSysDBCreateUserTable(CdDBConnection* connection, const char* prefix, const
     rc = def.CreateDataTable(connection);
     if (rc != 0) return rc;
     CdDBAcc access(prefix, connection->Dialect());
-    std::string all_table = std::string(prefix) + "TM_ACCA_DB";
-    rc = access.AddAccess(connection, all_table.c_str(), kCdAccessSee, kCdAccessAllUsers,
+    std::string all_table = std::string(prefix) + kCdSysTableAccAllDb;
+    rc = access.AddAccess(connection, all_table.c_str(), kCdDBRightSee, kCdSysAccAllUsersId,
                           id.c_str());
     if (rc != 0) return rc;
     *table_id = id;

@@ -6,21 +6,11 @@
 
 #include "cddb/CdDBConnection.h"
 #include "cddb/CdSysDBColumn.h"
+#include "cddb/CdSysDBView.h"
 
 // Making user tables and their columns as the table administration does, step by step inside
 // the connection's transaction; the caller commits, or rolls back on a failure, which may
 // leave some of the steps done.
-
-// View kinds (VIEW_KIND) of a user table.
-constexpr const char* kCdViewKindBase = "0";     // all columns; the data list reads its rows
-constexpr const char* kCdViewKindImport = "1";   // the import and export columns
-constexpr const char* kCdViewKindSearch = "3";   // a saved search view
-constexpr const char* kCdViewKindDefault = "4";  // the default list view
-
-// The ASSIGN_ID that stands for all users in the access table for everyone.
-constexpr const char* kCdAccessAllUsers = "0";
-// The right a new table grants to all users: see.
-constexpr int kCdAccessSee = 1;
 
 // The display names (NAME) of the six fixed columns, in the installation's catalogue texts.
 struct CdSysDBFixedColumnNames {

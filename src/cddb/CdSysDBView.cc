@@ -4,8 +4,10 @@
 #include <string>
 
 #include "cddb/CdColumn.h"
+#include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ int SetStrIfGiven(CdDB* db, const char* column, const char* text) {
 
 CdSysDBView::CdSysDBView(const char* prefix, const CdDBDialect& dialect)
     : CdSysDB(prefix, dialect) {
-  SetTableName((GetPrefix() + "TM_VIEW").c_str());
+  SetTableName((GetPrefix() + kCdSysTableView).c_str());
 }
 
 CdSysDBView::~CdSysDBView() = default;
@@ -45,6 +47,21 @@ int CdSysDBView::LoadViews(CdDBConnection* connection, const char* where, int fi
       if (rc != 0) return rc;
     }
     return Select(connection, first_row, last_row);
+  });
+}
+
+int CdSysDBView::LoadTableViews(CdDBConnection* connection, const char* table_id,
+                                const char* view_kind) {
+  if (connection == nullptr || CdDBIsEmptyText(table_id) || CdDBIsEmptyText(view_kind)) {
+    return kCdDBErrArgument;
+  }
+  int rc = CdDBCheckId(table_id);
+  if (rc == 0) rc = CdDBCheckId(view_kind);
+  if (rc != 0) return rc;
+  return CdDBGuarded([&] {
+    const std::string where =
+        std::string("TABLE_ID='") + table_id + "' AND VIEW_KIND='" + view_kind + "'";
+    return LoadViews(connection, where.c_str(), 0, 0, false);
   });
 }
 

@@ -5,6 +5,12 @@
 
 #include "cddb/CdSysDB.h"
 
+// View kinds (VIEW_KIND) of a user table.
+inline constexpr char kCdViewKindBase[] = "0";     // all columns; the data list reads its rows
+inline constexpr char kCdViewKindImport[] = "1";   // the import and export columns
+inline constexpr char kCdViewKindSearch[] = "3";   // a saved search view
+inline constexpr char kCdViewKindDefault[] = "4";  // the default list view
+
 // The saved views of user-defined tables, one row each in prefix + "TM_VIEW": VIEW_ID,
 // REGIST_DATE, UPDATE_DATE, SEQNO, TABLE_ID, VIEW_KIND, SQL_FORM (the view editor's form),
 // SQL_REAL (the ready statement) and NOTE. The rows of a select are kept as in CdDB.
@@ -25,6 +31,11 @@ class CdSysDBView : public CdSysDB {
   // first_row to last_row (see CdDB::Select). SQL_FORM and SQL_REAL only with with_statements.
   [[nodiscard]] virtual int LoadViews(CdDBConnection* connection, const char* where, int first_row,
                                       int last_row, bool with_statements);
+  // Selects the views of one kind (kCdViewKind...) of a table, ordered by SEQNO, without the
+  // statements. -1099 without a table id or kind; -1108 / -1109 for an id or kind that is too
+  // long / not safe.
+  [[nodiscard]] virtual int LoadTableViews(CdDBConnection* connection, const char* table_id,
+                                           const char* view_kind);
   // The ready statement of a view, with one enclosing pair of double quotes removed. The
   // view id is bound, not written into SQL. -1500 no such view, -1501 no statement; *sql is
   // empty on failure. Replaces the selected rows.

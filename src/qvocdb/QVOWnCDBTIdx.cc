@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "cddb/CdDBAcc.h"
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDBGroupUser.h"
 #include "nu/NUNVList.h"
 #include "nu/NUSjisCut.h"
@@ -24,29 +24,11 @@ namespace {
 constexpr const char* kTemplate = "qvocdbtidx.html";
 constexpr size_t kTableNameLimit = 22;
 constexpr size_t kViewNameLimit = 18;
-// Reading needs one of the four low right bits (see, add, modify, delete).
-constexpr int kReadRights = 15;
 
 const char* Text(const CdDB& rows, int row, int column) {
   const char* value = nullptr;
   if (rows.GetValue(row, column, &value) != 0 || value == nullptr) return nullptr;
   return value;
-}
-
-// The table ids of an access list whose kind allows reading, quoted and joined by ",".
-int ReadableIds(const NUNVList& access, std::string* ids) {
-  ids->clear();
-  for (int i = 0; i < access.Count(); ++i) {
-    const char* id = nullptr;
-    const char* kind = nullptr;
-    if (access.GetName(i, &id) != kNUOk || access.GetValue(i, &kind) != kNUOk) continue;
-    if (id == nullptr || kind == nullptr || (atoi(kind) & kReadRights) == 0) continue;
-    const int rc = CdDBCheckId(id);
-    if (rc != 0) return rc;
-    if (!ids->empty()) ids->push_back(',');
-    ids->append("'").append(id).append("'");
-  }
-  return 0;
 }
 
 }  // namespace
@@ -101,8 +83,8 @@ int QVOWnCDBTIdx::OpenExpandedTable() {
     return kCdbErrTableStopped;
   }
   CdSysDBView default_view(kCdDBTablePrefix, App()->GetConnection()->Dialect());
-  const std::string where = "TABLE_ID='" + expanded_id_ + "' and VIEW_KIND='4'";
-  rc = default_view.LoadViews(App()->GetConnection(), where.c_str(), 0, 0, false);
+  rc =
+      default_view.LoadTableViews(App()->GetConnection(), expanded_id_.c_str(), kCdViewKindDefault);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] tid=[%s]", rc, expanded);
     return kWnErrDbSelect;
@@ -148,38 +130,33 @@ int QVOWnCDBTIdx::GetUserGroupList(const char* user_id, std::string* groups) {
 
 int QVOWnCDBTIdx::LoadTables() {
   CdDBConnection* connection = App()->GetConnection();
-  std::string where = "KIND='01'";
+  tables_.reset(new (std::nothrow) CdSysDBTable(kCdDBTablePrefix, connection->Dialect()));
+  if (tables_ == nullptr) {
+    QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
+    return kWnErrNoMemory;
+  }
   const QVOioObjApp* settings = QVOioObjApp::Existing();
-  if (settings == nullptr || !settings->IsAdministrator()) {
+  int rc = 0;
+  if (settings != nullptr && settings->IsAdministrator()) {
+    rc = tables_->LoadUserTables(connection);
+  } else {
     NUString user_id;
     if (settings == nullptr || settings->GetUserId(&user_id) != 0) {
       QVO_LOG_LINE("[%s:%d]");
       return kWnErrNoUser;
     }
     std::string groups;
-    int rc = GetUserGroupList(user_id.CStr(), &groups);
+    rc = GetUserGroupList(user_id.CStr(), &groups);
     if (rc != 0) return rc;
     const char* group_ids =
         !groups.empty() && groups[0] == ',' ? groups.c_str() + 1 : groups.c_str();
-    CdDBAcc access(kCdDBTablePrefix, connection->Dialect());
-    NUNVList rights;
-    std::string readable;
-    rc = access.CollectAccess(connection, "QUVOTM_ACCU_DB", "QUVOTM_ACCG_DB", "QUVOTM_ACCA_DB",
-                              user_id.CStr(), group_ids, &rights, 1);
-    if (rc == 0) rc = ReadableIds(rights, &readable);
-    if (rc != 0) {
+    rc = tables_->LoadReadableUserTables(connection, user_id.CStr(), group_ids);
+    // An id that cannot go into SQL is the access layer's answer, not a failed query.
+    if (rc == kCdDBErrIdLength || rc == kCdDBErrIdUnsafe) {
       QVO_LOG_LINE("[%s:%d] ret=[%d] grps=[%s]", rc, group_ids);
       return rc;
     }
-    // A table without a readable entry is closed; with none readable nothing is listed.
-    where += readable.empty() ? " AND 1=0" : " AND TABLE_ID IN(" + readable + ")";
   }
-  tables_.reset(new (std::nothrow) CdSysDBTable(kCdDBTablePrefix, connection->Dialect()));
-  if (tables_ == nullptr) {
-    QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
-    return kWnErrNoMemory;
-  }
-  const int rc = tables_->Load(connection, where.c_str(), 0, 0);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] %d:%s", rc, connection->GetErrorCode(),
                  connection->GetErrorMessage());
@@ -211,8 +188,7 @@ int QVOWnCDBTIdx::LoadViews(const char* table_id) {
     QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
     return kWnErrNoMemory;
   }
-  const std::string where = std::string("TABLE_ID='") + table_id + "' AND VIEW_KIND='3'";
-  rc = views_->LoadViews(connection, where.c_str(), 0, 0, false);
+  rc = views_->LoadTableViews(connection, table_id, kCdViewKindSearch);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] %d:%s", rc, connection->GetErrorCode(),
                  connection->GetErrorMessage());

@@ -19,6 +19,7 @@
 #include "cddb/CdSysDBView.h"
 #include "cddb/CdSysDBViewCol.h"
 #include "cddb/CdSysDBViewWhere.h"
+#include "cddb/CdSysTables.h"
 #include "cddb/CdViewCondition.h"
 #include "nu/NUCp932.h"
 #include "qvobase/QVOLocalize.h"
@@ -541,18 +542,18 @@ int DemoBuilder::AddCondition(const DemoTable& table, const DemoCondition& condi
 // A new table grants "see" to all users; the demo tables get their own rights instead.
 int DemoBuilder::SetAccess(const DemoTable& table, const std::string& table_id) {
   CdDBAcc access(kCdDBTablePrefix, connection_->Dialect());
-  const std::string all_table = std::string(kCdDBTablePrefix) + "TM_ACCA_DB";
+  const std::string all_table = std::string(kCdDBTablePrefix) + kCdSysTableAccAllDb;
   int rc = table.all_kind > 0 ? access.SetAccessKind(connection_, all_table.c_str(), table.all_kind,
-                                                     kCdAccessAllUsers, table_id.c_str())
+                                                     kCdSysAccAllUsersId, table_id.c_str())
                               : access.RemoveAccess(connection_, all_table.c_str(),
-                                                    kCdAccessAllUsers, table_id.c_str());
+                                                    kCdSysAccAllUsersId, table_id.c_str());
   if (rc != 0) return DbFail(rc, "cannot set the rights of all users on " + table.name);
   if (table.group == nullptr) return 0;
   auto group = group_ids_.find(table.group);
   if (group == group_ids_.end()) {
     return Fail(kCtlErrNoGroup, std::string("no demo group ") + table.group);
   }
-  const std::string group_table = std::string(kCdDBTablePrefix) + "TM_ACCG_DB";
+  const std::string group_table = std::string(kCdDBTablePrefix) + kCdSysTableAccGroupDb;
   rc = access.AddAccess(connection_, group_table.c_str(), table.group_kind, group->second.c_str(),
                         table_id.c_str());
   if (rc != 0) return DbFail(rc, "cannot set the rights of a group on " + table.name);
