@@ -437,6 +437,27 @@ TEST_P(ScreensTest, IndexListsTheTablesEachUserMayRead) {
   EXPECT_FALSE(Has(page, closed)) << page;
 }
 
+// The readable tables once went into the statement as an id list, which passed the length
+// limit at a few hundred tables.
+TEST_P(ScreensTest, IndexOfAThousandReadableTables) {
+  constexpr int kTables = 1000;
+  std::vector<std::string> ids;
+  Write([&](CdDBConnection* connection) {
+    CdSysDBTable tables(kPrefix, connection->Dialect());
+    CdDBAcc access(kPrefix, connection->Dialect());
+    for (int i = 0; i < kTables; ++i) {
+      std::string id;
+      int rc = tables.Add(connection, "1", ("t" + std::to_string(i)).c_str(), "", "01", &id);
+      if (rc == 0)
+        rc = access.AddAccess(connection, "QUVOTM_ACCG_DB", 1, group_.c_str(), id.c_str());
+      if (rc != 0) return rc;
+      ids.push_back(id);
+    }
+    return 0;
+  });
+  EXPECT_EQ(IndexIds(Page("pg=cdbtidx", member_)), ids);
+}
+
 TEST_P(ScreensTest, IndexRowsOfStartedAndStoppedTables) {
   const std::string first = AddTable("first");
   const std::string second = AddTable("second", "0");
