@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,14 @@ enum class CdDBAccess {
   kWrite,   // command run: may write
   kCreate,  // as kWrite, and an SQLite database file that does not exist is created (0600)
 };
+
+// Supplies the rows of CdDBConnection::ExecuteBatch: sets the statement's parameters (null for
+// SQL NULL) to the next row's texts, which stay valid until the next call, and returns true;
+// false when there are no more rows.
+using CdDBBatchRows = std::function<bool(const char** values)>;
+
+// The most parameters of a statement of ExecuteBatch: the PostgreSQL protocol's limit.
+constexpr int kCdDBMaxBatchParameters = 65535;
 
 // The run's one database connection. Every run works inside one transaction: Open begins it,
 // and Commit and Rollback each begin the next one. Only one result set exists at a time;
@@ -57,6 +66,12 @@ class CdDBConnection {
   [[nodiscard]] virtual int Execute(const char* sql, const char* text_param,
                                     const char* binary_path, const char* const* long_texts,
                                     int long_text_count) = 0;
+  // Runs one statement without a result, prepared once, for every row that next_row gives:
+  // parameter_count "?" placeholders (1 to kCdDBMaxBatchParameters, else -1099) bound to the
+  // row's texts. On the first failure no row stays written and the transaction goes on; its
+  // status is returned. GetRecordsAffected gives the rows written (saturated at INT_MAX).
+  [[nodiscard]] virtual int ExecuteBatch(const char* sql, int parameter_count,
+                                         const CdDBBatchRows& next_row) = 0;
   // Runs a text of several statements separated by ";" without parameters or result, inside
   // the transaction (schema scripts).
   [[nodiscard]] virtual int ExecuteScript(const char* sql) = 0;

@@ -21,6 +21,9 @@ constexpr const char* kStateRejected = "08004";
 constexpr const char* kStateConnectionLost = "08006";
 // Recorded when libpq itself cannot be loaded.
 constexpr const char* kStateSystemError = "58000";
+// Rows of a batch sent before their results are read: enough to hide the round trips, few
+// enough that neither side's socket buffer fills while the other waits.
+constexpr int kBatchRowsPerSync = 1000;
 
 // The libpq functions; callable once a connection has been opened (Open loads them).
 const CdDBLibPq& Pq() { return *CdDBLoadLibPq(nullptr); }
@@ -368,6 +371,91 @@ int CdDBConnection_PG::Execute(const char* sql, const char* text_param, const ch
   }
   TraceEnd();
   return UpdateResult(sql, GetRecordsAffected());
+}
+
+int CdDBConnection_PG::ExecuteBatch(const char* sql, int parameter_count,
+                                    const CdDBBatchRows& next_row) {
+  set_records_affected(0);
+  if (sql == nullptr || parameter_count < 1 || parameter_count > kCdDBMaxBatchParameters) {
+    return kCdDBErrArgument;
+  }
+  TraceBegin(sql, nullptr);
+  FinishRecordset();
+  if (!IsOpen()) {
+    RecordError(CdDBPGErrorCode(kStateConnectionLost), "08006 the connection is not open", kSource,
+                kStateConnectionLost);
+    return kCdDBErrStatement;
+  }
+  int rc = in_transaction_ ? kCdDBOk : Begin();
+  // The statement savepoint undoes every row of a failed batch, and only them.
+  if (rc == 0 && savepoint_set_) rc = Command("RELEASE SAVEPOINT qvo_stmt");
+  if (rc == 0) rc = Command("SAVEPOINT qvo_stmt");
+  if (rc != 0) return rc;
+  savepoint_set_ = true;
+  int64_t rows = 0;
+  std::string numbered = NumberPlaceholders(sql);
+  rc = SendBatch(numbered.c_str(), parameter_count, next_row, &rows);
+  if (rc != 0) {
+    if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
+    // When even this fails the transaction stays aborted, and Commit reports it.
+    if (in_transaction_) Pq().PQclear(Pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT qvo_stmt"));
+    return rc;
+  }
+  set_records_affected(rows);
+  TraceEnd();
+  return kCdDBOk;
+}
+
+int CdDBConnection_PG::SendBatch(const char* sql, int parameter_count,
+                                 const CdDBBatchRows& next_row, int64_t* rows) {
+  if (Pq().PQenterPipelineMode(conn_) != 1) return FailResult(nullptr);
+  // The unnamed statement: the next statement of the connection replaces it.
+  int rc = Pq().PQsendPrepare(conn_, "", sql, parameter_count, nullptr) == 1 ? kCdDBOk
+                                                                             : FailResult(nullptr);
+  int pending = rc == 0 ? 1 : 0;
+  std::vector<const char*> values(static_cast<size_t>(parameter_count));
+  bool more = rc == 0;
+  while (more) {
+    more = next_row(values.data());
+    if (more && Pq().PQsendQueryPrepared(conn_, "", parameter_count, values.data(), nullptr,
+                                         nullptr, 0) != 1) {
+      rc = FailResult(nullptr);
+      more = false;
+    } else if (more) {
+      ++pending;
+    }
+    if (pending > 0 && (pending >= kBatchRowsPerSync || !more)) {
+      int sync_rc = SyncBatch(pending, rows);
+      if (rc == 0) rc = sync_rc;
+      pending = 0;
+      more = more && rc == 0;
+    }
+  }
+  if (Pq().PQexitPipelineMode(conn_) != 1 && rc == 0) rc = FailResult(nullptr);
+  return rc;
+}
+
+int CdDBConnection_PG::SyncBatch(int queries, int64_t* rows) {
+  if (Pq().PQpipelineSync(conn_) != 1) return FailResult(nullptr);
+  int rc = kCdDBOk;
+  for (int i = 0; i < queries; ++i) {
+    ResultPtr query(Pq().PQgetResult(conn_));
+    if (query == nullptr) return rc == 0 ? FailResult(nullptr) : rc;
+    // The results of each query end with a null.
+    for (PGresult* rest = Pq().PQgetResult(conn_); rest != nullptr;
+         rest = Pq().PQgetResult(conn_)) {
+      Pq().PQclear(rest);
+    }
+    ExecStatusType status = Pq().PQresultStatus(query.get());
+    if (status == PGRES_COMMAND_OK) {
+      *rows += atoll(Pq().PQcmdTuples(query.get()));
+    } else if (rc == 0 && status != PGRES_PIPELINE_ABORTED) {
+      rc = FailResult(query.get());
+    }
+  }
+  // The sync point's result.
+  Pq().PQclear(Pq().PQgetResult(conn_));
+  return rc;
 }
 
 int CdDBConnection_PG::ExecuteScript(const char* sql) {

@@ -37,6 +37,8 @@ class CdDBConnection_PG : public CdDBConnection {
   bool IsOpen() const override;
   [[nodiscard]] int Execute(const char* sql, const char* text_param, const char* binary_path,
                             const char* const* long_texts, int long_text_count) override;
+  [[nodiscard]] int ExecuteBatch(const char* sql, int parameter_count,
+                                 const CdDBBatchRows& next_row) override;
   [[nodiscard]] int ExecuteScript(const char* sql) override;
   int GetFieldCount() override;
   [[nodiscard]] int GetFieldName(const char** name, int column) override;
@@ -68,6 +70,12 @@ class CdDBConnection_PG : public CdDBConnection {
   int Pipeline(const std::vector<const char*>& commands, const char* sql, int n_params,
                const char* const* values, const int* lengths, const int* formats,
                pg_result** result);
+  // Prepares the numbered statement of ExecuteBatch and sends it for each row in pipeline
+  // mode, with a sync point every few thousand rows; counts the rows written in *rows.
+  int SendBatch(const char* sql, int parameter_count, const CdDBBatchRows& next_row, int64_t* rows);
+  // Ends the queries sent since the last sync point with one and reads their results: the
+  // first failure's status, or 0.
+  int SyncBatch(int queries, int64_t* rows);
   bool CurrentRow(int column) const;
   void FinishRecordset();
 

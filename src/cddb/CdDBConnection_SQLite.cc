@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 #include "cddb/CdDBFile.h"
 #include "cddb/CdDBSQLiteLike.h"
@@ -35,6 +37,10 @@ bool OnlyBlanksAndSemicolons(const char* text) {
   }
   return true;
 }
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
 
 }  // namespace
 
@@ -273,6 +279,67 @@ int CdDBConnection_SQLite::Execute(const char* sql, const char* text_param, cons
   set_records_affected(changes);
   TraceEnd();
   return UpdateResult(sql, changes);
+}
+
+int CdDBConnection_SQLite::ExecuteBatch(const char* sql, int parameter_count,
+                                        const CdDBBatchRows& next_row) {
+  set_records_affected(0);
+  if (sql == nullptr || parameter_count < 1 || parameter_count > kCdDBMaxBatchParameters) {
+    return kCdDBErrArgument;
+  }
+  TraceBegin(sql, nullptr);
+  FinishRecordset();
+  if (db_ == nullptr) {
+    RecordError(SQLITE_MISUSE, "the connection is not open", kSource, "");
+    return kCdDBErrStatement;
+  }
+  int code = in_transaction_ ? SQLITE_OK : Begin();
+  if (code != SQLITE_OK) return Fail(code);
+  // A failing row undoes the rows before it, not the transaction.
+  code = Run("SAVEPOINT qvo_batch");
+  if (code != SQLITE_OK) return Fail(code);
+  int64_t rows = 0;
+  int rc = RunBatch(sql, parameter_count, next_row, &rows);
+  if (rc != 0) {
+    if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
+    if (in_transaction_) static_cast<void>(Run("ROLLBACK TO qvo_batch; RELEASE qvo_batch"));
+    return rc;
+  }
+  code = Run("RELEASE qvo_batch");
+  if (code != SQLITE_OK) return Fail(code);
+  set_records_affected(rows);
+  TraceEnd();
+  return kCdDBOk;
+}
+
+int CdDBConnection_SQLite::RunBatch(const char* sql, int parameter_count,
+                                    const CdDBBatchRows& next_row, int64_t* rows) {
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  int code = sqlite3_prepare_v2(db_, sql, -1, &raw, &tail);
+  std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
+  if (code != SQLITE_OK) return Fail(code);
+  if (raw == nullptr || !OnlyBlanksAndSemicolons(tail) ||
+      sqlite3_bind_parameter_count(raw) != parameter_count) {
+    RecordError(SQLITE_ERROR, "syntax error: not one statement with the given parameters", kSource,
+                "");
+    return kCdDBErrSyntax;
+  }
+  std::vector<const char*> values(static_cast<size_t>(parameter_count));
+  while (next_row(values.data())) {
+    for (int i = 0; code == SQLITE_OK && i < parameter_count; ++i) {
+      const char* value = values[static_cast<size_t>(i)];
+      // Not copied: the texts stay valid until the row is written.
+      code = value == nullptr ? sqlite3_bind_null(raw, i + 1)
+                              : sqlite3_bind_text(raw, i + 1, value, -1, SQLITE_STATIC);
+    }
+    if (code == SQLITE_OK) code = sqlite3_step(raw);
+    if (code != SQLITE_DONE) return Fail(code == SQLITE_ROW ? SQLITE_MISUSE : code);
+    ++*rows;
+    code = sqlite3_reset(raw);
+    if (code != SQLITE_OK) return Fail(code);
+  }
+  return kCdDBOk;
 }
 
 int CdDBConnection_SQLite::ExecuteScript(const char* sql) {

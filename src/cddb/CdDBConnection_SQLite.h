@@ -30,6 +30,8 @@ class CdDBConnection_SQLite : public CdDBConnection {
   bool IsOpen() const override { return db_ != nullptr; }
   [[nodiscard]] int Execute(const char* sql, const char* text_param, const char* binary_path,
                             const char* const* long_texts, int long_text_count) override;
+  [[nodiscard]] int ExecuteBatch(const char* sql, int parameter_count,
+                                 const CdDBBatchRows& next_row) override;
   [[nodiscard]] int ExecuteScript(const char* sql) override;
   int GetFieldCount() override;
   [[nodiscard]] int GetFieldName(const char** name, int column) override;
@@ -53,6 +55,8 @@ class CdDBConnection_SQLite : public CdDBConnection {
   int Run(const char* sql);
   int BindParameters(const char* text_param, const char* binary_path, const char* const* long_texts,
                      int long_text_count);
+  // Prepares the statement of ExecuteBatch and runs it for each row, counting them in *rows.
+  int RunBatch(const char* sql, int parameter_count, const CdDBBatchRows& next_row, int64_t* rows);
   void FinishRecordset();
   static int BusyHandler(void* self, int count);
 

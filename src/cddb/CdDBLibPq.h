@@ -27,7 +27,9 @@
   X(PQpipelineSync) \
   X(PQresultErrorField) \
   X(PQresultStatus) \
+  X(PQsendPrepare) \
   X(PQsendQueryParams) \
+  X(PQsendQueryPrepared) \
   X(PQsetNoticeProcessor) \
   X(PQstatus) \
   X(PQtransactionStatus) \

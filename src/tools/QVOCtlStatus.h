@@ -13,5 +13,6 @@ constexpr int kCtlErrConvert = -30008;         // a text has no form in the data
 constexpr int kCtlErrNoSecret = -30009;        // no password given, and no terminal to ask it
 constexpr int kCtlErrSecretFile = -30010;      // the password file cannot be read
 constexpr int kCtlErrSecretMismatch = -30011;  // the two typings of a new password differ
+constexpr int kCtlErrNoTable = -30012;         // no user table has that id or name
 
 #endif  // QVO_TOOLS_QVOCTLSTATUS_H_

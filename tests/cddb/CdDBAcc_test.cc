@@ -95,6 +95,9 @@ class StatementLog : public CdDBConnection {
     return real_->Execute(sql, text_param, binary_path, long_texts, long_text_count);
   }
   int ExecuteScript(const char* sql) override { return real_->ExecuteScript(sql); }
+  int ExecuteBatch(const char* sql, int parameter_count, const CdDBBatchRows& next_row) override {
+    return real_->ExecuteBatch(sql, parameter_count, next_row);
+  }
   int GetFieldCount() override { return real_->GetFieldCount(); }
   int GetFieldName(const char** name, int column) override {
     return real_->GetFieldName(name, column);

@@ -33,6 +33,9 @@ class RecordingConnection : public CdDBConnection {
     return fail_with;
   }
   int ExecuteScript(const char* sql) override { return Execute(sql, nullptr, nullptr, nullptr, 0); }
+  int ExecuteBatch(const char* sql, int, const CdDBBatchRows&) override {
+    return Execute(sql, nullptr, nullptr, nullptr, 0);
+  }
   int GetFieldCount() override { return 1; }
   int GetFieldName(const char** name, int) override {
     *name = "C";

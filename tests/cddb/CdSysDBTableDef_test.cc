@@ -158,6 +158,11 @@ class InjectingConnection : public CdDBConnection {
     if (Fails(sql)) return Inject();
     return Copy(inner_->ExecuteScript(sql));
   }
+  int ExecuteBatch(const char* sql, int parameter_count, const CdDBBatchRows& next_row) override {
+    ++statements;
+    if (Fails(sql)) return Inject();
+    return Copy(inner_->ExecuteBatch(sql, parameter_count, next_row));
+  }
   int GetFieldCount() override { return inner_->GetFieldCount(); }
   int GetFieldName(const char** name, int column) override {
     return inner_->GetFieldName(name, column);

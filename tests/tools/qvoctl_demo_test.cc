@@ -5,20 +5,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../cddb/CdDBTestSupport.h"
 #include "QvoctlRun.h"
 #include "TempDir.h"
+#include "cddb/CdColumn.h"
 #include "cddb/CdDBAcc.h"
 #include "cddb/CdDBConnection.h"
 #include "cddb/CdSysDBDynamic.h"
 #include "cddb/CdSysDBGroupUser.h"
 #include "cddb/CdSysDBTable.h"
+#include "cddb/CdSysDBTableDef.h"
 #include "cddb/CdSysDBView.h"
 #include "cddb/CdSysDBViewCol.h"
 #include "cddb/CdSysDBViewWhere.h"
@@ -322,19 +327,34 @@ TEST_P(QvoctlDemoTest, SavedViewsSelectTheirRows) {
   ASSERT_EQ(Open(), 0);
   std::vector<std::string> names;
   std::map<std::string, std::string> tables = StartedTables(&names);
+  char month[16];
+  time_t now = time(nullptr);
+  struct tm today {};
+  ASSERT_NE(localtime_r(&now, &today), nullptr);
+  strftime(month, sizeof(month), "%Y%m", &today);
   struct Case {
     std::string table;
     std::string view;
-    std::vector<std::string> first_column;  // 会社名 or 申請者 of the rows, in order
+    const char* column;  // the column of the view's condition
+    std::function<bool(const std::string&)> selects;
+    std::vector<std::string> named;  // 会社名 or 申請者 of the named rows it selects, in order
   };
   const Case cases[] = {
       {Sjis("顧客リスト"),
        Sjis("東京の顧客"),
+       "COL000000003",
+       [](const std::string& value) { return value == Sjis("東京都"); },
        {Sjis("株式会社さくら商事"), Sjis("株式会社ひかりシステム"), Sjis("株式会社銀座デザイン")}},
       {Sjis("顧客リスト"),
        Sjis("今月の商談"),
+       "COL000000007",
+       [&month](const std::string& value) { return value.rfind(month, 0) == 0; },
        {Sjis("株式会社さくら商事"), Sjis("有限会社みなと物流"), Sjis("株式会社ひかりシステム")}},
-      {Sjis("経費精算"), Sjis("未承認"), {Sjis("田中 一郎"), Sjis("佐藤 健"), Sjis("佐藤 健")}},
+      {Sjis("経費精算"),
+       Sjis("未承認"),
+       "COL000000006",
+       [](const std::string& value) { return value == Sjis("未承認"); },
+       {Sjis("田中 一郎"), Sjis("佐藤 健"), Sjis("佐藤 健")}},
   };
   for (const Case& c : cases) {
     CdSysDBView views("QUVO", Dialect());
@@ -342,15 +362,26 @@ TEST_P(QvoctlDemoTest, SavedViewsSelectTheirRows) {
     ASSERT_EQ(views.LoadViews(connection_.get(), where.c_str(), 0, 0, false), 0);
     int row = views.FindRowByName("NOTE", c.view.c_str());
     ASSERT_GE(row, 1) << c.view;
-    EXPECT_EQ(RowsOfView(tables[c.table], Value(views, row, "VIEW_ID"), "COL000000001"),
-              c.first_column)
+    // The view selects exactly the rows whose value matches, the named ones first.
+    CdSysDBDynamic all("QUVO", Dialect(), nullptr, tables[c.table].c_str());
+    ASSERT_EQ(all.SelectAll(connection_.get(), "SEQNO"), 0);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= all.GetRowCount(); ++i) {
+      if (c.selects(Value(all, i, c.column))) expected.push_back(Value(all, i, "COL000000001"));
+    }
+    EXPECT_GT(expected.size(), c.named.size()) << c.view;
+    EXPECT_LT(expected.size(), static_cast<size_t>(all.GetRowCount())) << c.view;
+    EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + c.named.size()),
+              c.named)
+        << c.view;
+    EXPECT_EQ(RowsOfView(tables[c.table], Value(views, row, "VIEW_ID"), "COL000000001"), expected)
         << c.view;
   }
 
   // Every row is readable, with its registrant and the stored forms of dates and choices.
   CdSysDBDynamic customers("QUVO", Dialect(), nullptr, tables[Sjis("顧客リスト")].c_str());
   ASSERT_EQ(customers.SelectAll(connection_.get(), "SEQNO"), 0);
-  ASSERT_EQ(customers.GetRowCount(), 8);
+  ASSERT_EQ(customers.GetRowCount(), 250);
   // A char column comes back padded with blanks from PostgreSQL.
   std::string registrant = Value(customers, 1, "UPDATE_USER_NM");
   EXPECT_EQ(registrant.substr(0, registrant.find_last_not_of(' ') + 1), Sjis("田中 一郎"));
@@ -362,7 +393,7 @@ TEST_P(QvoctlDemoTest, SavedViewsSelectTheirRows) {
   EXPECT_EQ(Value(customers, 7, "COL000000006"), "");  // no amount yet
   CdSysDBDynamic expenses("QUVO", Dialect(), nullptr, tables[Sjis("経費精算")].c_str());
   ASSERT_EQ(expenses.SelectAll(connection_.get(), "SEQNO"), 0);
-  EXPECT_EQ(expenses.GetRowCount(), 5);
+  EXPECT_EQ(expenses.GetRowCount(), 36);
 }
 
 TEST_P(QvoctlDemoTest, FailureOnTheWayLeavesNoInstallation) {
@@ -405,6 +436,115 @@ TEST_P(QvoctlDemoTest, ExtraTablesAreStartedAndOpenToAll) {
     EXPECT_TRUE(RowsOfView(tables[names[i]], Value(views, 1, "VIEW_ID"), "COL000000001").empty());
   }
   EXPECT_EQ(VisibleTables("tanaka"), open);
+}
+
+// Whether a stored value fits its column: its length, and the form of its type.
+bool FitsColumn(const CdColumn& column, std::string value) {
+  // A char column comes back padded with blanks from PostgreSQL; no generated value ends in one.
+  value.resize(value.find_last_not_of(' ') + 1);
+  if (value.size() > static_cast<size_t>(atoi(column.Get(CdColumnField::kColumnLen).c_str()))) {
+    return false;
+  }
+  const std::string& selval = column.Get(CdColumnField::kSelVal);
+  switch (column.ColumnType()) {
+    case kCdColumnNumber:
+      return !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    case kCdColumnDate:
+      return value.size() == 8 && value.find_first_not_of("0123456789") == std::string::npos &&
+             value.substr(4, 2) >= "01" && value.substr(4, 2) <= "12" &&
+             value.substr(6, 2) >= "01" && value.substr(6, 2) <= "31";
+    case kCdColumnSingleChoice:
+    case kCdColumnListChoice:
+      return selval.find("\t" + value + "\t") != std::string::npos;
+    case kCdColumnMultiChoice: {
+      if (value.size() < 3 || value.front() != '\t' || value.back() != '\t') return false;
+      for (size_t start = 1; start < value.size();) {
+        size_t tab = value.find('\t', start);
+        if (selval.find(value.substr(start - 1, tab - start + 2)) == std::string::npos)
+          return false;
+        start = tab + 1;
+      }
+      return true;
+    }
+    default:
+      return !value.empty();
+  }
+}
+
+TEST_P(QvoctlDemoTest, FillAddsRowsThatFitTheirColumns) {
+  MakeDemo("--demo");
+  ASSERT_EQ(Open(), 0);
+  std::vector<std::string> names;
+  std::map<std::string, std::string> tables = StartedTables(&names);
+  const std::string customers = tables[Sjis("顧客リスト")];
+  const std::string expenses = tables[Sjis("経費精算")];
+  ASSERT_EQ(connection_->Close(), 0);
+
+  // By name and by id.
+  CommandResult by_name = RunQvoctl("fill " + home_ + " --table 顧客リスト --rows 500 --seed 7");
+  ASSERT_EQ(by_name.exit_code, 0) << by_name.output;
+  EXPECT_NE(by_name.output.find("added 500 rows to the table " + customers), std::string::npos)
+      << by_name.output;
+  CommandResult by_id = RunQvoctl("fill " + home_ + " --table " + expenses + " --rows 40");
+  ASSERT_EQ(by_id.exit_code, 0) << by_id.output;
+
+  ASSERT_EQ(Open(), 0);
+  std::set<std::string> user_ids;
+  QVOdbUser users("QUVO", Dialect());
+  ASSERT_EQ(users.SelectUsers(connection_.get()), 0);
+  for (int row = 1; row <= users.GetRowCount(); ++row) user_ids.insert(Value(users, row, "ID"));
+  const std::pair<std::string, int> filled[] = {{customers, 250 + 500}, {expenses, 36 + 40}};
+  for (const auto& [table_id, count] : filled) {
+    std::unique_ptr<CdSysDBTableDef> def;
+    ASSERT_EQ(CdSysDBTableDef::Load(connection_.get(), "QUVO", table_id.c_str(), &def), 0);
+    CdSysDBDynamic rows("QUVO", Dialect(), nullptr, table_id.c_str());
+    ASSERT_EQ(rows.SelectAll(connection_.get(), "SEQNO"), 0);
+    ASSERT_EQ(rows.GetRowCount(), count) << table_id;
+    std::set<std::string> ids;
+    for (int row = 1; row <= count; ++row) ids.insert(Value(rows, row, "ID"));
+    EXPECT_EQ(ids.size(), static_cast<size_t>(count)) << table_id;
+    // The table's last id lies past every row, so that the next row gets a new one.
+    EXPECT_EQ(CdSysDBDynamic("QUVO", Dialect(), nullptr, table_id.c_str())
+                  .AddRecord(connection_.get(), table_id.c_str(), true, nullptr, nullptr),
+              0);
+    for (int row = count - 39; row <= count; ++row) {
+      EXPECT_EQ(Value(rows, row, "SEQNO"), Value(rows, row, "ID"));
+      EXPECT_EQ(user_ids.count(Value(rows, row, "UPDATE_USER_ID")), 1u) << row;
+      EXPECT_EQ(Value(rows, row, "REGIST_DATE").size(), 14u) << row;
+      for (const auto& column : def->columns) {
+        std::string value = Value(rows, row, column->Get(CdColumnField::kNameA).c_str());
+        EXPECT_TRUE(FitsColumn(*column, value))
+            << table_id << " row " << row << " " << column->Get(CdColumnField::kNameA) << ": "
+            << value;
+      }
+    }
+  }
+  ASSERT_EQ(connection_->Close(), 0);
+
+  // Refused: nothing is added.
+  struct Case {
+    std::string args;
+    int exit_code;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"--table nosuchtable --rows 5", 1, "no user table has the id or name nosuchtable"},
+      {"--table 000000000011 --rows 5", 1, "no user table has the id or name 000000000011"},
+      {"--table " + customers + " --rows 0", 2, "--rows needs a number from 1"},
+      {"--table " + customers + " --rows -3", 2, "--rows needs a number from 1"},
+      {"--table " + customers + " --rows abc", 2, "--rows needs a number from 1"},
+      {"--table " + customers + " --rows 5x", 2, "--rows needs a number from 1"},
+      {"--table " + customers + " --rows 5 --seed -1", 2, "--seed needs a number"},
+      {"--table " + customers, 2, "usage:"},
+  };
+  for (const Case& c : cases) {
+    CommandResult result = RunQvoctl("fill " + home_ + " " + c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.args << ": " << result.output;
+    EXPECT_NE(result.output.find(c.output), std::string::npos) << c.args << ": " << result.output;
+  }
+  ASSERT_EQ(Open(), 0);
+  CdSysDBDynamic rows("QUVO", Dialect(), nullptr, customers.c_str());
+  EXPECT_EQ(rows.CountAll(connection_.get()), 750);
 }
 
 CDDB_INSTANTIATE_BACKENDS(QvoctlDemoTest);

@@ -1,7 +1,9 @@
 // qvoctl: the administrator's command line of an installation.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "qvobase/QVOioObjApp.h"
 #include "tools/QVOCtlOptions.h"
 #include "tools/QVOCtlSecret.h"
+#include "tools/QVOFill.h"
 #include "tools/QVOInstaller.h"
 #include "tools/QVOServe.h"
 #include "tools/QVOUserAdmin.h"
@@ -29,6 +32,7 @@ const char kUsage[] =
     "       qvoctl group add DIR --name NAME\n"
     "       qvoctl session DIR --login LOGIN\n"
     "       qvoctl serve DIR [--port 8080] [--listen 127.0.0.1]\n"
+    "       qvoctl fill DIR --table ID|NAME --rows N [--seed S]\n"
     "       qvoctl help\n"
     "\n"
     "Passwords given as flags (--password, --admin LOGIN:PASSWORD, --dbpwd) are visible to\n"
@@ -226,6 +230,49 @@ int Init(const std::vector<std::string>& args) {
   return 0;
 }
 
+constexpr long kMostFillRows = 100000000;
+
+// Parses a whole decimal number from lowest to highest; false for anything else.
+bool ParseCount(const std::string& text, long lowest, long highest, long* value) {
+  char* end = nullptr;
+  errno = 0;
+  long number = strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || number < lowest || number > highest) {
+    return false;
+  }
+  *value = number;
+  return true;
+}
+
+// Adds generated rows to a user table, for benchmarks.
+int Fill(const std::vector<std::string>& args) {
+  QVOCtlOptions options;
+  std::string error;
+  if (!options.Parse(args, {"table", "rows", "seed"}, {}, &error) ||
+      options.Positional().size() != 1 || !options.Has("table") || !options.Has("rows")) {
+    return Usage(error);
+  }
+  QVOFillSettings settings;
+  settings.table = options.Get("table", "");
+  if (!ParseCount(options.Get("rows", ""), 1, kMostFillRows, &settings.rows)) {
+    return Usage("--rows needs a number from 1 to " + std::to_string(kMostFillRows));
+  }
+  long seed = 1;
+  if (!ParseCount(options.Get("seed", "1"), 0, LONG_MAX, &seed)) {
+    return Usage("--seed needs a number from 0");
+  }
+  settings.seed = static_cast<uint64_t>(seed);
+  return InInstallation(
+      "fill", options.Positional()[0], [&](CdDBConnection* connection, std::string* message) {
+        std::string table_id;
+        int rc = QVOFillTable(connection, settings, &table_id, message);
+        if (rc == 0) {
+          printf("added %ld rows to the table %s\n", settings.rows, table_id.c_str());
+        }
+        return rc;
+      });
+}
+
 // Writes the lighttpd configuration and becomes lighttpd, in the foreground, so that the
 // terminal's signals stop the server.
 int Serve(const std::vector<std::string>& args) {
@@ -271,6 +318,7 @@ int main(int argc, char** argv) {
   if (command == "init") return Init(args);
   if (command == "serve") return Serve(args);
   if (command == "session") return Session(args);
+  if (command == "fill") return Fill(args);
   std::string object = command + " " + (args.empty() ? "" : args.front());
   if (!args.empty()) args.erase(args.begin());
   if (object == "user add") return UserAdd(args);
