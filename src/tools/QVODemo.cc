@@ -25,6 +25,7 @@
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOioObjApp.h"
 #include "tools/QVOCtlStatus.h"
+#include "tools/QVODemoRows.h"
 #include "tools/QVOUserAdmin.h"
 
 namespace {
@@ -73,13 +74,12 @@ struct DemoView {
   std::vector<const char*> list_columns;
 };
 
-// A row: who entered it (a login id; null for the administrator) and one value per column
-// (null for none). Dates are written "+M/D" or "-M/D": day D of the month M months away from
-// the current one, or its last day when D is past it, so that the data stay current.
-struct DemoRow {
-  const char* registrant;
-  std::vector<const char*> values;
-};
+// A row as QVODemoRows.h writes it; a day past the end of its month is the month's last day.
+using DemoRow = QVODemoRow;
+
+// Enough rows to page through in the data list, the named ones first.
+constexpr int kCustomerRows = 250;
+constexpr int kExpenseRows = 36;
 
 struct DemoTable {
   std::string name;
@@ -130,12 +130,12 @@ std::vector<DemoTable> DemoTables() {
             "全社導入の最終提案。役員向けデモを実施予定。"}},
           {"tanaka",
            {"東海精工株式会社", "伊藤 由美", "愛知県", "052-951-6605", "C", "120000", "-1/15",
-            "\t保守サービス\t", nullptr}},
+            "\t保守サービス\t", ""}},
           {"sato",
            {"博多フーズ株式会社", "松本 翔", "福岡県", "092-711-7706", "B", "670000", "+1/12",
             "\t会計ソフト\t", "支店3か所への展開を相談中。"}},
-          {nullptr,
-           {"株式会社北斗ファーム", "高橋 恵", "北海道", "011-221-8807", "C", nullptr, nullptr,
+          {"",
+           {"株式会社北斗ファーム", "高橋 恵", "北海道", "011-221-8807", "C", "", "",
             "\t顧客管理\t", "展示会で名刺交換。資料送付済み。"}},
           {"tanaka",
            {"株式会社銀座デザイン", "渡辺 彩", "東京都", "03-3571-9908", "A", "980000", "+2/08",
@@ -179,6 +179,11 @@ std::vector<DemoTable> DemoTables() {
       "経理部",
       15,
   };
+  std::vector<DemoRow> more =
+      QVODemoCustomerRows(kCustomerRows - static_cast<int>(customers.rows.size()));
+  customers.rows.insert(customers.rows.end(), more.begin(), more.end());
+  more = QVODemoExpenseRows(kExpenseRows - static_cast<int>(expenses.rows.size()));
+  expenses.rows.insert(expenses.rows.end(), more.begin(), more.end());
   return {customers, expenses};
 }
 
@@ -446,7 +451,7 @@ int DemoBuilder::AddRows(const DemoTable& table, const std::string& table_id,
   if (rc != 0) return Fail(rc, "no local time");
   CdSysDBDynamic rows(kCdDBTablePrefix, connection_->Dialect(), nullptr, table_id.c_str());
   for (const DemoRow& row : table.rows) {
-    auto registrant = users_.find(row.registrant == nullptr ? "" : row.registrant);
+    auto registrant = users_.find(row.registrant);
     if (registrant == users_.end() || row.values.size() != columns.size()) {
       return Fail(kCtlErrArgument, "a demo row of " + table.name + " does not fit");
     }
@@ -457,12 +462,12 @@ int DemoBuilder::AddRows(const DemoTable& table, const std::string& table_id,
     if (rc == 0) rc = rows.SetStrValue("UPDATE_USER_NM", registrant->second.name.c_str());
     if (rc != 0) return Fail(rc, "cannot set the values of a row");
     for (size_t i = 0; i < columns.size(); ++i) {
-      if (row.values[i] == nullptr) continue;
+      if (row.values[i].empty()) continue;
       std::string name_a;
       std::string value;
       rc = CdColumnPhysicalName(atol(columns[i].id.c_str()), &name_a);
       if (rc != 0) return Fail(rc, "no column " + columns[i].id);
-      rc = StoredValue(*columns[i].column, row.values[i], &value);
+      rc = StoredValue(*columns[i].column, row.values[i].c_str(), &value);
       if (rc != 0) return rc;
       rc = rows.SetStrValue(name_a.c_str(), value.c_str());
       if (rc != 0) return Fail(rc, "cannot set the values of a row");
