@@ -6,6 +6,7 @@
 
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 #include "nu/NUSjisCut.h"
 
 namespace {
@@ -146,7 +147,7 @@ int CdColumnCheckName(const char* name) {
 }
 
 std::string CdColumnDataTable(const char* prefix, const char* table_id) {
-  return std::string(prefix == nullptr ? "" : prefix) + "_TBL" +
+  return std::string(prefix == nullptr ? "" : prefix) + kCdSysDataTableInfix +
          (table_id == nullptr ? "" : table_id);
 }
 

@@ -12,6 +12,7 @@
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 #include "nu/NUSjis.h"
 #include "nu/NUStatus.h"
 
@@ -456,7 +457,7 @@ int CdDB::StoreLastId(CdDBConnection* connection, const char* table_id, const ch
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
     CdDB ids(prefix_.c_str(), dialect_);
-    ids.SetTableName((prefix_ + "TM_LASTID").c_str());
+    ids.SetTableName((prefix_ + kCdSysTableLastId).c_str());
     int rc = ids.SetStrValue("LAST_ID", id);
     if (rc != 0) return rc;
     if (row_exists) {
@@ -479,9 +480,9 @@ int CdDB::AllocateId(CdDBConnection* connection, const char* table_id, const cha
   rc = CheckNumberId(column_id);
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
-    std::string sql = "SELECT LAST_ID FROM " + prefix_ + "TM_LASTID" + dialect_.UpdateLockHint() +
-                      " WHERE TABLE_ID='" + table_id + "' and COLUMN_ID=" + column_id +
-                      dialect_.UpdateLockClause();
+    std::string sql = "SELECT LAST_ID FROM " + prefix_ + kCdSysTableLastId +
+                      dialect_.UpdateLockHint() + " WHERE TABLE_ID='" + table_id +
+                      "' and COLUMN_ID=" + column_id + dialect_.UpdateLockClause();
     std::string candidate;
     bool exists = false;
     int rc = NextIdFromRow(connection, sql, prefix_ + "TM_LASTID:" + table_id + ":" + column_id,

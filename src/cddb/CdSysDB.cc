@@ -6,6 +6,7 @@
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 #include "nu/NUDate.h"
 
 CdSysDB::CdSysDB(const char* prefix, const CdDBDialect& dialect) : CdDB(prefix, dialect) {}
@@ -21,7 +22,7 @@ int CdSysDB::StoreLastSysId(CdDBConnection* connection, const char* table_kind, 
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
     CdDB ids(GetPrefix().c_str(), Dialect());
-    ids.SetTableName((GetPrefix() + "TM_LASTID_SYS").c_str());
+    ids.SetTableName((GetPrefix() + kCdSysTableLastIdSys).c_str());
     int rc = ids.SetStrValue("LAST_ID", id);
     if (rc != 0) return rc;
     if (row_exists) {
@@ -44,7 +45,7 @@ int CdSysDB::AllocateSysId(CdDBConnection* connection, const char* table_kind, s
     const CdDBDialect& dialect = Dialect();
     // The row is read for update, as for row ids: two runs creating tables at once must not
     // both take the same id.
-    std::string sql = "SELECT LAST_ID FROM " + GetPrefix() + "TM_LASTID_SYS" +
+    std::string sql = "SELECT LAST_ID FROM " + GetPrefix() + kCdSysTableLastIdSys +
                       dialect.UpdateLockHint() + " WHERE TABLE_KIND='" + table_kind + "'" +
                       dialect.UpdateLockClause();
     std::string candidate;

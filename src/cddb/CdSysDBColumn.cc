@@ -8,6 +8,7 @@
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int SetFields(CdDB* db, const CdSysDBColumnValues& values, bool with_name_a) {
 
 CdSysDBColumn::CdSysDBColumn(const char* prefix, const CdDBDialect& dialect)
     : CdSysDB(prefix, dialect) {
-  SetTableName((GetPrefix() + "TM_COLUMN").c_str());
+  SetTableName((GetPrefix() + kCdSysTableColumn).c_str());
 }
 
 CdSysDBColumn::~CdSysDBColumn() = default;

@@ -6,10 +6,11 @@
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 
 CdSysDBGroupUser::CdSysDBGroupUser(const char* prefix, const CdDBDialect& dialect)
     : CdSysDB(prefix, dialect) {
-  SetTableName((GetPrefix() + "TM_GROUP_USER").c_str());
+  SetTableName((GetPrefix() + kCdSysTableGroupUser).c_str());
 }
 
 CdSysDBGroupUser::~CdSysDBGroupUser() = default;

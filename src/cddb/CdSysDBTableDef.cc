@@ -174,7 +174,7 @@ int CdSysDBTableDef::LoadAll(CdDBConnection* connection, const char* prefix,
   if (connection == nullptr || prefix == nullptr) return kCdDBErrArgument;
   int rc = CdDBGuarded([&] {
     CdSysDBTable tables(prefix, connection->Dialect());
-    if (tables.Load(connection, "KIND='01'", 0, 0) != 0) return kCdDBErrTableList;
+    if (tables.LoadUserTables(connection) != 0) return kCdDBErrTableList;
     for (int row = 1; row <= tables.GetRowCount(); ++row) {
       auto def = std::make_unique<CdSysDBTableDef>();
       int rc = FromRow(connection, prefix, tables, row, def.get());

@@ -8,6 +8,7 @@
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ int CheckOptionalInt(const char* text) { return text == nullptr ? kCdDBOk : Chec
 CdSysDBViewCol::CdSysDBViewCol(const char* prefix, const CdDBDialect& dialect, const char* view_id,
                                const char* user_id)
     : CdSysDB(prefix, dialect), view_id_(Text(view_id)), user_id_(Text(user_id)) {
-  SetTableName((GetPrefix() + (IsPersonal() ? "TMPR_VIEWCOLMN" : "TM_VIEWCOLMN")).c_str());
+  SetTableName(
+      (GetPrefix() + (IsPersonal() ? kCdSysTablePrivateViewCol : kCdSysTableViewCol)).c_str());
 }
 
 CdSysDBViewCol::~CdSysDBViewCol() = default;

@@ -7,6 +7,7 @@
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int ViewWhere(const char* view_id, const char* id, std::string* where) {
 
 CdSysDBViewWhere::CdSysDBViewWhere(const char* prefix, const CdDBDialect& dialect)
     : CdSysDB(prefix, dialect) {
-  SetTableName((GetPrefix() + "TM_VIEWWHERE").c_str());
+  SetTableName((GetPrefix() + kCdSysTableViewWhere).c_str());
 }
 
 CdSysDBViewWhere::~CdSysDBViewWhere() = default;

@@ -47,7 +47,7 @@ inline constexpr char kCdSysModulePersonal[] = "000000000006";  // pages "ust...
 inline constexpr char kCdSysModuleNotice[] = "000000000007";    // pages "inf...", notices
 
 // Columns of the module table.
-inline constexpr char kCdSysModuleOffColumn[] = "COL000000001";      // "1": switched off
+inline constexpr char kCdSysModuleOffColumn[] = "COL000000001";      // not empty, not "0": off
 inline constexpr char kCdSysModuleSchemeColumn[] = "COL000000002";   // colour scheme number
 inline constexpr char kCdSysModuleNameColumn[] = "COL000000003";     // display name
 inline constexpr char kCdSysModuleProgramColumn[] = "COL000000004";  // program name

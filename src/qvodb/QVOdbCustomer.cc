@@ -12,6 +12,7 @@
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDBObjAssign.h"
+#include "cddb/CdSysTables.h"
 #include "qvodb/QVOdbStatus.h"
 
 namespace {
@@ -112,7 +113,7 @@ int QVOdbCustomer::SyncGroups(CdDBConnection* connection, const char* customer_i
   std::vector<std::string> wanted;
   int rc = ParseGroups(groups, &wanted);
   if (rc != 0) return rc;
-  CdSysDBObjAssign assigns(GetPrefix().c_str(), "TM_GROUP_CUSTOMER", Dialect(), nullptr);
+  CdSysDBObjAssign assigns(GetPrefix().c_str(), kCdSysTableGroupCustomer, Dialect(), nullptr);
   rc = assigns.SelectIdsOf(connection, customer_id);
   if (rc != 0) return rc;
   std::vector<std::string> current;
@@ -141,9 +142,10 @@ int QVOdbCustomer::SelectCustomersOfGroup(CdDBConnection* connection, const char
   if (group_id == nullptr) return kQVOdbErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
   return CdDBGuarded([&] {
-    std::string sql = "select b.ID,b.COL000000001,b.COL000000015,b.COL000000004 from " +
-                      GetTableName() + " as b," + GetPrefix() +
-                      "TM_GROUP_CUSTOMER as a where a.ID=? and a.ASSIGN_ID=b.ID" +
+    std::string sql = std::string("select b.ID,b.") + kCdSysCustomerNameColumn + ",b." +
+                      kCdSysCustomerGroupsColumn + ",b." + kCdSysCustomerReadingColumn + " from " +
+                      GetTableName() + " as b," + GetPrefix() + kCdSysTableGroupCustomer +
+                      " as a where a.ID=? and a.ASSIGN_ID=b.ID" +
                       (extra_where == nullptr ? "" : extra_where) + " order by a.SEQNO";
     return SelectBySQL(connection, sql.c_str(), group_id, 0, 0);
   });

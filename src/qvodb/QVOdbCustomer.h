@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cddb/CdSysDBDynamic.h"
+#include "cddb/CdSysTables.h"
 
 // The suite's customers: the data table prefix + "_TBL000000000041" (ID, COL000000001 name,
 // COL000000004 reading, COL000000015 the customer's groups: group ids joined by ",").
@@ -11,8 +12,8 @@
 // with COL000000015 by AddRecord and ModifyRecord.
 class QVOdbCustomer : public CdSysDBDynamic {
  public:
-  static constexpr const char* kTableId = "000000000041";
-  static constexpr const char* kGroupsColumn = "COL000000015";
+  static constexpr const char* kTableId = kCdSysCustomerTableId;
+  static constexpr const char* kGroupsColumn = kCdSysCustomerGroupsColumn;
 
   QVOdbCustomer(const char* prefix, const CdDBDialect& dialect);
   ~QVOdbCustomer() override;

@@ -9,6 +9,7 @@
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDBGroupUser.h"
+#include "cddb/CdSysTables.h"
 #include "qvodb/QVOdbStatus.h"
 
 namespace {
@@ -78,8 +79,9 @@ int QVOdbGroup::SelectGroupsOfUser(CdDBConnection* connection, const char* user_
   if (user_id == nullptr) return kQVOdbErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
   return CdDBGuarded([&] {
-    std::string sql = "select b.ID,b.COL000000001 from " + GetTableName() + " as b," + GetPrefix() +
-                      "TM_GROUP_USER as a where ASSIGN_ID=? and a.GROUP_ID=b.ID order by a.SEQNO";
+    std::string sql = std::string("select b.ID,b.") + kCdSysGroupNameColumn + " from " +
+                      GetTableName() + " as b," + GetPrefix() + kCdSysTableGroupUser +
+                      " as a where ASSIGN_ID=? and a.GROUP_ID=b.ID order by a.SEQNO";
     return SelectBySQL(connection, sql.c_str(), user_id, 0, 0);
   });
 }

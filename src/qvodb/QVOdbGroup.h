@@ -4,14 +4,15 @@
 #include <string>
 
 #include "cddb/CdSysDBDynamic.h"
+#include "cddb/CdSysTables.h"
 
 // The suite's user groups: the data table prefix + "_TBL000000000012" (ID, COL000000001 the
 // group name). The row "000000000000" is the default group, which holds every user who has
 // no other group. Rule failures are also recorded as the last database error.
 class QVOdbGroup : public CdSysDBDynamic {
  public:
-  static constexpr const char* kTableId = "000000000012";
-  static constexpr const char* kDefaultGroupId = "000000000000";
+  static constexpr const char* kTableId = kCdSysGroupTableId;
+  static constexpr const char* kDefaultGroupId = kCdSysDefaultGroupId;
 
   // prefix: the table prefix ("QUVO"); memberships live in prefix + "TM_GROUP_USER".
   QVOdbGroup(const char* prefix, const CdDBDialect& dialect);

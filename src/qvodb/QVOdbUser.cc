@@ -10,6 +10,7 @@
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysTables.h"
 #include "qvobase/QVOPwd.h"
 #include "qvobase/QVOStatus.h"
 #include "qvobase/QVOStrUnique.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr const char* kSettingsTableId = "000000000018";
-constexpr const char* kDefaultGroupId = "000000000000";
 constexpr size_t kSaltRandomBytes = 16;
 // Checked against when the login id is unknown, so that an unknown login costs the same
 // hashing work as a wrong password.
@@ -75,7 +74,8 @@ QVOdbUser::QVOdbUser(const char* prefix, const CdDBDialect& dialect, const char*
 QVOdbUser::~QVOdbUser() = default;
 
 int QVOdbUser::SetStrValue(const char* column, const char* text) {
-  if (SameName(column, kMainGroupColumn) && text != nullptr && strcmp(text, kDefaultGroupId) == 0) {
+  if (SameName(column, kMainGroupColumn) && text != nullptr &&
+      strcmp(text, kCdSysDefaultGroupId) == 0) {
     return Refuse(kQVOdbErrDefaultGroup);
   }
   if (!SameName(column, kLoginIdColumn)) return CdSysDBDynamic::SetStrValue(column, text);
@@ -176,13 +176,13 @@ int QVOdbUser::ModifyRecord(CdDBConnection* connection, const char* key_column,
     rc = stored.GetFetchedRows() < 1 ? 0 : stored.GetValueByName(1, kLoginIdColumn, &login_id);
     if (rc < 0) return rc;
     if (login_id != nullptr && pending_login_id_ == login_id) return kCdDBOk;
-    CdSysDBDynamic settings(GetPrefix().c_str(), Dialect(), nullptr, kSettingsTableId);
+    CdSysDBDynamic settings(GetPrefix().c_str(), Dialect(), nullptr, kCdSysSettingsTableId);
     rc = settings.SelectAll(connection, "ID");
     if (rc != 0) return rc;
     const char* own_login_id_rule = nullptr;
     rc = settings.GetFetchedRows() < 1
              ? 0
-             : settings.GetValueByName(1, "COL000000006", &own_login_id_rule);
+             : settings.GetValueByName(1, kCdSysSettingsLoginIdRuleColumn, &own_login_id_rule);
     if (rc < 0) return rc;
     if (own_login_id_rule != nullptr && strcmp(own_login_id_rule, "2") == 0) {
       return Refuse(kQVOdbErrOwnLoginId);
@@ -216,11 +216,12 @@ int QVOdbUser::SelectUser(CdDBConnection* connection, const char* column, const 
       bound = login_id.CStr();
     }
     std::string sql =
-        "select a.ID,a.COL000000004,a.COL000000007,a.COL000000003,a.COL000000008,"
-        "a.COL000000001,b.COL000000001,a.COL000000006 from " +
-        GetTableName() + " as a left outer join " + GetPrefix() +
-        "_TBL000000000012 as b on a.COL000000001=b.ID where a." +
-        (by_login_id ? kLoginIdColumn : "ID") + "=?";
+        std::string("select a.ID,a.") + kCdSysUserNameColumn + ",a." + kCdSysUserPasswordColumn +
+        ",a." + kCdSysUserLevelColumn + ",a." + kCdSysUserRemarkColumn + ",a." +
+        kCdSysUserMainGroupColumn + ",b." + kCdSysGroupNameColumn + ",a." +
+        kCdSysUserLoginIdColumn + " from " + GetTableName() + " as a left outer join " +
+        GetPrefix() + kCdSysDataTableInfix + kCdSysGroupTableId + " as b on a." +
+        kCdSysUserMainGroupColumn + "=b.ID where a." + (by_login_id ? kLoginIdColumn : "ID") + "=?";
     return SelectBySQL(connection, sql.c_str(), bound.c_str(), 0, 0);
   });
 }
@@ -229,7 +230,8 @@ int QVOdbUser::SelectUsers(CdDBConnection* connection) {
   if (connection == nullptr) return kCdDBErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
   return CdDBGuarded([&] {
-    std::string sql = "select ID,COL000000004 from " + GetTableName() + " order by SEQNO";
+    std::string sql = std::string("select ID,") + kCdSysUserNameColumn + " from " + GetTableName() +
+                      " order by SEQNO";
     return SelectBySQL(connection, sql.c_str(), nullptr, 0, 0);
   });
 }
@@ -240,9 +242,9 @@ int QVOdbUser::SelectUsersOfGroup(CdDBConnection* connection, const char* group_
   if (group_id == nullptr) return kQVOdbErrArgument;
   if (GetTableName().empty()) return kCdDBErrNothing;
   return CdDBGuarded([&] {
-    std::string sql = "select b.ID,b.COL000000004,b.COL000000008 from " + GetTableName() +
-                      " as b," + GetPrefix() +
-                      "TM_GROUP_USER as a where GROUP_ID=? and a.ASSIGN_ID=b.ID" +
+    std::string sql = std::string("select b.ID,b.") + kCdSysUserNameColumn + ",b." +
+                      kCdSysUserRemarkColumn + " from " + GetTableName() + " as b," + GetPrefix() +
+                      kCdSysTableGroupUser + " as a where GROUP_ID=? and a.ASSIGN_ID=b.ID" +
                       (extra_where == nullptr ? "" : extra_where) + " order by a.SEQNO";
     return SelectBySQL(connection, sql.c_str(), group_id, 0, 0);
   });

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cddb/CdSysDBDynamic.h"
+#include "cddb/CdSysTables.h"
 
 // The suite's users: the data table prefix + "_TBL000000000011" (or a saved view of it).
 // Columns: ID, COL000000001 main group ID (NULL for a user whose only group is the default
@@ -16,10 +17,10 @@
 // object or no row).
 class QVOdbUser : public CdSysDBDynamic {
  public:
-  static constexpr const char* kTableId = "000000000011";
-  static constexpr const char* kLoginIdColumn = "COL000000006";
-  static constexpr const char* kPasswordColumn = "COL000000007";
-  static constexpr const char* kMainGroupColumn = "COL000000001";
+  static constexpr const char* kTableId = kCdSysUserTableId;
+  static constexpr const char* kLoginIdColumn = kCdSysUserLoginIdColumn;
+  static constexpr const char* kPasswordColumn = kCdSysUserPasswordColumn;
+  static constexpr const char* kMainGroupColumn = kCdSysUserMainGroupColumn;
 
   // prefix: the table prefix ("QUVO"); the user table is prefix + "_TBL000000000011", the
   // group table prefix + "_TBL000000000012", the memberships prefix + "TM_GROUP_USER".

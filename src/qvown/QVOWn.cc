@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 
+#include "cddb/CdSysTables.h"
 #include "nu/NUOutput.h"
 #include "qvoapp/QVOApp.h"
 #include "qvoappcgi/BrowserTest.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kModuleTable = "000000000014";
-constexpr const char* kSystemTable = "000000000018";
 constexpr const char* kPageCharset = "Shift_JIS";
 
 }  // namespace
@@ -73,7 +72,7 @@ int QVOWn::Open(DovNUTemplateToOutput* /*renderer*/) {
   const char* module_id = QVOWnModuleId(PageName());
   if (module_id == nullptr) return 0;
   std::unique_ptr<CdSysDBDynamic> record(new (std::nothrow) CdSysDBDynamic(
-      kCdDBTablePrefix, connection->Dialect(), nullptr, kModuleTable));
+      kCdDBTablePrefix, connection->Dialect(), nullptr, kCdSysModuleTableId));
   if (record == nullptr) {
     QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
     return kWnErrNoMemory;
@@ -184,7 +183,8 @@ int QVOWn::WriteEmptyOption() {
 }
 
 int QVOWn::ColourScheme() const {
-  return QVOWnSchemeNumber(PageName(), QVOWnRowText(module_record_.get(), 1, "COL000000002"));
+  return QVOWnSchemeNumber(PageName(),
+                           QVOWnRowText(module_record_.get(), 1, kCdSysModuleSchemeColumn));
 }
 
 const char* QVOWn::PageName() const { return app_ != nullptr ? app_->GetPageName().CStr() : ""; }
@@ -222,7 +222,7 @@ int QVOWn::OpenSystemRecord(std::unique_ptr<CdSysDBDynamic>* record) {
     QVO_LOG_LINE("[%s:%d] app=[%d]", app_ != nullptr);
     return kWnErrNoApplication;
   }
-  int rc = app_->CreateDynamicAccess(kSystemTable, record, false);
+  int rc = app_->CreateDynamicAccess(kCdSysSettingsTableId, record, false);
   if (rc == 0) rc = (*record)->SelectAll(app_->GetConnection(), nullptr);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cddb/CdSysTables.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
 #include "qvown/QVOWnStatus.h"
@@ -42,7 +43,8 @@ int QVOWnFrame::Run() {
 int QVOWnFrame::Open(DovNUTemplateToOutput* renderer) {
   const int rc = OpenSystemRecord(&system_record_);
   if (rc != 0) return rc;
-  return StoreValue(renderer, "oname", QVOWnRowText(system_record_.get(), 1, "COL000000001"), 1);
+  return StoreValue(renderer, "oname",
+                    QVOWnRowText(system_record_.get(), 1, kCdSysSettingsOrgColumn), 1);
 }
 
 int QVOWnFrame::WriteStyle(DovNUTemplateToOutput* /*renderer*/) { return 0; }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cddb/CdSysTables.h"
 #include "nu/NUNVList.h"
 #include "nu/NUOutput.h"
 #include "nu/NUStatus.h"
@@ -17,10 +18,6 @@
 
 namespace {
 
-constexpr const char* kModuleTable = "000000000014";
-constexpr const char* kPersonalModule = "000000000006";
-constexpr const char* kNoticeModule = "000000000007";
-constexpr const char* kDefaultGroup = "000000000000";
 constexpr int kTabWidth = 80;
 
 // Fields of the login user's row.
@@ -67,11 +64,11 @@ int QVOWnHead::Open(DovNUTemplateToOutput* renderer) {
     QVO_LOG_LINE("[%s:%d]");
     return kWnErrNoUser;
   }
-  const bool default_group = strcmp(UserField(user, kUserGroupId), kDefaultGroup) == 0;
+  const bool default_group = strcmp(UserField(user, kUserGroupId), kCdSysDefaultGroupId) == 0;
   rc = StoreValue(renderer, "gname", default_group ? "" : UserField(user, kUserGroupName), 1);
   if (rc == 0) rc = StoreValue(renderer, "uname", UserField(user, kUserName), 1);
   if (rc != 0) return rc;
-  rc = App()->CreateDynamicAccess(kModuleTable, &module_list_, false);
+  rc = App()->CreateDynamicAccess(kCdSysModuleTableId, &module_list_, false);
   if (rc == 0) rc = module_list_->SelectAll(App()->GetConnection(), "ID");
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
@@ -81,7 +78,8 @@ int QVOWnHead::Open(DovNUTemplateToOutput* renderer) {
 }
 
 int QVOWnHead::SetPageValues(DovNUTemplateToOutput* renderer) {
-  int rc = StoreValue(renderer, "oname", QVOWnRowText(system_record_.get(), 1, "COL000000001"), 1);
+  int rc = StoreValue(renderer, "oname",
+                      QVOWnRowText(system_record_.get(), 1, kCdSysSettingsOrgColumn), 1);
   if (rc == 0) rc = StoreValue(renderer, "syscginm", "qvo.exe", 0);
   if (rc != 0) return rc;
   const char* logout = GetText("comlogout");
@@ -107,9 +105,9 @@ int QVOWnHead::WriteBody(DovNUTemplateToOutput* renderer) {
   const int rows = module_list_ != nullptr ? module_list_->GetRowCount() : 0;
   for (int row = 1; rc == 0 && row <= rows; ++row) {
     const char* id = QVOWnRowText(module_list_.get(), row, "ID");
-    if (strcmp(id, kPersonalModule) == 0) {
+    if (strcmp(id, kCdSysModulePersonal) == 0) {
       personal_row = row;
-    } else if (strcmp(id, kNoticeModule) == 0) {
+    } else if (strcmp(id, kCdSysModuleNotice) == 0) {
       notice_row = row;
     } else {
       rc = WriteMenuCell(row, nullptr, nullptr);
@@ -147,17 +145,19 @@ int QVOWnHead::WriteCommonMenu(int personal_row, int notice_row) {
 }
 
 int QVOWnHead::WriteMenuCell(int row, const char* page, const char* attribute) {
-  const char* switched_off = QVOWnRowText(module_list_.get(), row, "COL000000001");
+  const char* switched_off = QVOWnRowText(module_list_.get(), row, kCdSysModuleOffColumn);
   if (switched_off[0] != '\0' && strcmp(switched_off, "0") != 0) return 0;
   // The module table's texts are written into the link as text, never as markup.
   std::string name;
   std::string program;
   std::string target;
-  int rc = HtmlEscape(QVOWnRowText(module_list_.get(), row, "COL000000003"), {}, &name);
-  if (rc == 0) rc = HtmlEscape(QVOWnRowText(module_list_.get(), row, "COL000000004"), {}, &program);
+  int rc = HtmlEscape(QVOWnRowText(module_list_.get(), row, kCdSysModuleNameColumn), {}, &name);
+  if (rc == 0)
+    rc = HtmlEscape(QVOWnRowText(module_list_.get(), row, kCdSysModuleProgramColumn), {}, &program);
   if (rc == 0) {
-    rc = HtmlEscape(page != nullptr ? page : QVOWnRowText(module_list_.get(), row, "COL000000005"),
-                    {}, &target);
+    rc = HtmlEscape(
+        page != nullptr ? page : QVOWnRowText(module_list_.get(), row, kCdSysModulePageColumn), {},
+        &target);
   }
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);

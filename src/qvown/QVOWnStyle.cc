@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "cddb/CdSysTables.h"
 #include "nu/NUOutput.h"
 #include "nu/NUString.h"
 
@@ -37,9 +38,9 @@ struct ModulePrefix {
 };
 
 constexpr ModulePrefix kModules[] = {
-    {"eml", "000000000001"}, {"tel", "000000000002"}, {"cdb", "000000000003"},
-    {"csm", "000000000004"}, {"dml", "000000000005"}, {"ust", "000000000006"},
-    {"inf", "000000000007"},
+    {"eml", kCdSysModuleMail},     {"tel", kCdSysModulePhone}, {"cdb", kCdSysModuleCdb},
+    {"csm", kCdSysModuleCustomer}, {"dml", kCdSysModuleDm},    {"ust", kCdSysModulePersonal},
+    {"inf", kCdSysModuleNotice},
 };
 
 int SchemeIndex(int scheme) {
