@@ -5,10 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <new>
 
-#include "cddb/CdDBConnection_PG.h"
-#include "cddb/CdDBConnection_SQLite.h"
+#include "cddb/CdDBBackend.h"
 #include "cddb/CdDBStatus.h"
 #include "nu/NUErrorLog.h"
 
@@ -107,12 +105,8 @@ int CdDBCreateConnection(const char* driver, const CdDBConnectionSettings& setti
                          std::unique_ptr<CdDBConnection>* connection) {
   if (connection == nullptr) return kCdDBErrArgument;
   connection->reset();
-  if (driver == nullptr || driver[0] == '\0' || strcmp(driver, "sqlite") == 0) {
-    connection->reset(new (std::nothrow) CdDBConnection_SQLite(settings));
-  } else if (strcmp(driver, "postgresql") == 0) {
-    connection->reset(new (std::nothrow) CdDBConnection_PG(settings));
-  } else {
-    return kCdDBErrArgument;
-  }
+  const CdDBBackend* backend = CdDBFindBackend(driver);
+  if (backend == nullptr) return kCdDBErrArgument;
+  *connection = backend->make_connection(settings);
   return *connection == nullptr ? kCdDBErrNoMemory : kCdDBOk;
 }

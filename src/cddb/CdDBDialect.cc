@@ -1,9 +1,6 @@
 #include "cddb/CdDBDialect.h"
 
-#include <cstring>
-
-#include "cddb/CdDBConnection_PG.h"
-#include "cddb/CdDBConnection_SQLite.h"
+#include "cddb/CdDBBackend.h"
 
 void CdDBDialect::AddUniqueStatement(const char* table, const char* column, const char* name,
                                      std::string* out) const {
@@ -12,9 +9,6 @@ void CdDBDialect::AddUniqueStatement(const char* table, const char* column, cons
 }
 
 const CdDBDialect* CdDBDialectFor(const char* driver) {
-  if (driver == nullptr || driver[0] == '\0' || strcmp(driver, "sqlite") == 0) {
-    return &CdDBSQLiteDialect();
-  }
-  if (strcmp(driver, "postgresql") == 0) return &CdDBPGDialect();
-  return nullptr;
+  const CdDBBackend* backend = CdDBFindBackend(driver);
+  return backend == nullptr ? nullptr : &backend->dialect();
 }

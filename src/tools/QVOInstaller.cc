@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "cddb/CdDBBackend.h"
 #include "cddb/CdDBConnection.h"
 #include "nu/NUPrivateFile.h"
 #include "qvobase/QVOioObjApp.h"
@@ -61,7 +62,8 @@ bool WriteConfiguration(const QVOInstallSettings& settings, const fs::path& data
       << "# A session ends after this many minutes unused, or this many after its login.\n"
       << "sessionidlemin=" << kDefaultSessionIdleMinutes << "\n"
       << "sessionlifemin=" << kDefaultSessionLifeMinutes << "\n";
-  if (settings.driver == "postgresql") {
+  const CdDBBackend* backend = CdDBFindBackend(settings.driver.c_str());
+  if (backend != nullptr && !backend->embedded) {
     out << "dbs=" << settings.server << "\n"
         << "dbuser=" << settings.user << "\n"
         << "dbpwd=" << settings.password << "\n";
@@ -132,7 +134,7 @@ bool CreateDatabase(const QVOInstallSettings& settings, const fs::path& data_dir
 }  // namespace
 
 bool QVOCreateInstallation(const QVOInstallSettings& settings, std::string* error) {
-  if (settings.driver != "sqlite" && settings.driver != "postgresql") {
+  if (settings.driver.empty() || CdDBFindBackend(settings.driver.c_str()) == nullptr) {
     return Fail(error, "unknown database driver " + settings.driver);
   }
   if (settings.demo && settings.admin_login.empty()) {

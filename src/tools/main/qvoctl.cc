@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cddb/CdDBBackend.h"
 #include "cddb/CdDBConnection.h"
 #include "qvobase/QVOioObjApp.h"
 #include "tools/QVOCtlOptions.h"
@@ -181,11 +182,13 @@ int Init(const std::vector<std::string>& args) {
   settings.home = options.Positional()[0];
   settings.source = options.Get("source", QVO_INSTALL_SOURCE);
   settings.program_dir = ProgramDir();
-  settings.driver = options.Get("driver", "sqlite");
-  bool sqlite = settings.driver == "sqlite";
-  settings.database = options.Get("dbname", sqlite ? "qvocdb.sqlite" : "qvocdb");
-  settings.server = options.Get("dbs", sqlite ? "" : "localhost");
-  settings.user = options.Get("dbuser", sqlite ? "" : "quvo");
+  settings.driver = options.Get("driver", kCdDBBackends[0].driver);
+  const CdDBBackend* backend = CdDBFindBackend(settings.driver.c_str());
+  // An embedded database has no server, user or password to ask for.
+  const bool embedded = backend != nullptr && backend->embedded;
+  settings.database = options.Get("dbname", embedded ? "qvocdb.sqlite" : "qvocdb");
+  settings.server = options.Get("dbs", embedded ? "" : "localhost");
+  settings.user = options.Get("dbuser", embedded ? "" : "quvo");
   if (options.Has("admin")) {
     std::string admin = options.Get("admin", "");
     size_t colon = admin.find(':');
@@ -200,7 +203,7 @@ int Init(const std::vector<std::string>& args) {
   }
   // Without a password the database is reached without one (peer or trust authentication).
   settings.password = options.Get("dbpwd", "");
-  if (!sqlite && !options.Has("dbpwd") &&
+  if (!embedded && !options.Has("dbpwd") &&
       !ReadPassword("init",
                     {"password of the database user " + settings.user, "--dbpwd-file",
                      options.Get("dbpwd-file", ""), false, false},
