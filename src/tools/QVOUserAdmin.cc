@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cddb/CdSysDBGroupUser.h"
+#include "cddb/CdSysTables.h"
 #include "nu/NUString.h"
 #include "qvobase/QVOioObjApp.h"
 #include "qvobase/QVOioObjSession.h"
@@ -14,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kGroupNameColumn[] = "COL000000001";
-const char kUserNameColumn[] = "COL000000004";
-const char kLevelColumn[] = "COL000000003";
-
 int Fail(int rc, std::string* error, const std::string& message) {
   *error = message + " (" + std::to_string(rc) + ")";
   return rc;
@@ -27,7 +24,7 @@ int Fail(int rc, std::string* error, const std::string& message) {
 int FindGroup(CdDBConnection* connection, const std::string& name, std::string* group_id) {
   group_id->clear();
   QVOdbGroup groups(kCdDBTablePrefix, connection->Dialect());
-  int rc = groups.SelectByKey(connection, name.c_str(), kGroupNameColumn, true);
+  int rc = groups.SelectByKey(connection, name.c_str(), kCdSysGroupNameColumn, true);
   if (rc != 0) return rc;
   if (groups.GetRowCount() < 1) return kCtlErrNoGroup;
   const char* id = nullptr;
@@ -92,9 +89,9 @@ int QVOAddUser(CdDBConnection* connection, const QVOUserSpec& spec, std::string*
     return Fail(kCtlErrLoginExists, error, "login id in use: " + spec.login);
   rc = user.SetPassword(spec.password.c_str());
   if (rc != 0) return Fail(rc, error, "cannot hash the password");
-  rc = user.SetStrValue(kUserNameColumn, spec.name.c_str());
+  rc = user.SetStrValue(kCdSysUserNameColumn, spec.name.c_str());
   if (rc != 0) return Fail(rc, error, "name not allowed");
-  rc = user.SetStrValue(kLevelColumn, spec.level.c_str());
+  rc = user.SetStrValue(kCdSysUserLevelColumn, spec.level.c_str());
   if (rc != 0) return Fail(rc, error, "level not allowed");
   if (!spec.group.empty()) {
     rc = user.SetStrValue(QVOdbUser::kMainGroupColumn, group_id.c_str());
@@ -123,7 +120,7 @@ int QVOAddGroup(CdDBConnection* connection, const std::string& name, std::string
   if (rc == 0) return Fail(kCtlErrGroupExists, error, "group name in use: " + name);
   if (rc != kCtlErrNoGroup) return Fail(rc, error, "cannot read the groups");
   QVOdbGroup groups(kCdDBTablePrefix, connection->Dialect());
-  rc = groups.SetStrValue(kGroupNameColumn, name.c_str());
+  rc = groups.SetStrValue(kCdSysGroupNameColumn, name.c_str());
   if (rc != 0) return Fail(rc, error, "group name not allowed");
   rc = groups.AddRecord(connection, QVOdbGroup::kTableId, true, id, nullptr);
   if (rc != 0) {
