@@ -82,34 +82,6 @@ int CdColumnPhysicalName(long column_id, std::string* name) {
   return kCdDBOk;
 }
 
-const char* CdColumnSqlType(int column_type) {
-  switch (column_type) {
-    case kCdColumnText:
-    case kCdColumnTextArea:
-    case kCdColumnMultiChoice:
-    case kCdColumnSingleChoice:
-    case kCdColumnListChoice:
-    case kCdColumnUser:
-    case kCdColumnLinkText:
-    case kCdColumnPassword:
-    case kCdColumnCustomer:
-    case kCdColumnCompanyCode:
-    case kCdColumnSideText:
-      return "varchar";
-    case kCdColumnNumber:
-      return "decimal";
-    case kCdColumnDate:
-    case kCdColumnAttachmentText:
-      return "char";
-    default:
-      return nullptr;
-  }
-}
-
-bool CdColumnHasAttachmentTable(int column_type) {
-  return column_type == kCdColumnAttachment || column_type == kCdColumnAttachmentText;
-}
-
 int CdColumnParseInt(const char* text, int* value) {
   if (value == nullptr) return kCdDBErrArgument;
   *value = 0;

@@ -100,14 +100,6 @@ class CdColumn {
 // -1099 (and an empty *name) for any other id.
 [[nodiscard]] int CdColumnPhysicalName(long column_id, std::string* name);
 
-// The SQL type of the data column of a type code: "varchar", "decimal" or "char"; null for a
-// type without a data column (12, 16 and unknown codes). A password (20) is a varchar: it
-// holds the hash of the password.
-const char* CdColumnSqlType(int column_type);
-
-// True for the types whose values live in an attachment table (16, 17).
-bool CdColumnHasAttachmentTable(int column_type);
-
 // Reads an integer id or number: optional "-", 1 to 9 digits, nothing else. -1109 otherwise.
 [[nodiscard]] int CdColumnParseInt(const char* text, int* value);
 

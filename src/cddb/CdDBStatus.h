@@ -44,6 +44,9 @@ constexpr int kCdDBErrNoView = -1500;           // view not found
 constexpr int kCdDBErrViewNoStatement = -1501;  // view without a ready statement
 constexpr int kCdDBErrColumnType = -1701;       // unknown column type in a condition
 constexpr int kCdDBErrDateRange = -1703;        // invalid date range in a condition
+constexpr int kCdDBErrValueTooLong = -1704;     // a value too long for its column, or no date
+constexpr int kCdDBErrNotNumber = -1705;        // a number column's value is not an integer
+constexpr int kCdDBErrNoSuchChoice = -1708;     // a value that is none of the column's choices
 
 // Dictionary of tables and columns, dynamic records and attachments.
 constexpr int kCdDBErrUniqueOverDuplicates = -1111;  // duplicates prevent a unique constraint

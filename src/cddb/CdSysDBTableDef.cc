@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "cddb/CdColumnType.h"
 #include "cddb/CdDB.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"

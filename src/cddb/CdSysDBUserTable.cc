@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cddb/CdColumn.h"
+#include "cddb/CdColumnType.h"
 #include "cddb/CdDBAcc.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cddb/CdColumn.h"
+#include "cddb/CdColumnType.h"
 #include "cddb/CdDB.h"
 #include "cddb/CdSysDBRowBatch.h"
 #include "cddb/CdSysDBTableDef.h"

@@ -1,4 +1,5 @@
 #include "cddb/CdColumn.h"
+#include "cddb/CdColumnType.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 
 #include "CdSysDBTestSupport.h"
 #include "TempDir.h"
+#include "cddb/CdColumnType.h"
 #include "cddb/CdDB.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDBColumn.h"

@@ -1,0 +1,68 @@
+#include <cstring>
+
+#include "cddb/CdColumnTypeKinds.h"
+#include "cddb/CdDBGuard.h"
+#include "cddb/CdDBStatus.h"
+
+namespace {
+
+// The longest password taken from a form or an import, in bytes.
+constexpr size_t kMostPasswordBytes = 255;
+
+// Passwords are stored as one-way hashes in a varchar; a page or an export shows only the
+// mask, and a form or import that sends the mask back leaves the hash as it is.
+class PasswordType : public CdColumnType {
+ public:
+  PasswordType() : CdColumnType(kCdColumnPassword, "varchar", false) {}
+
+  CdColumnCompare Compare() const override { return CdColumnCompare::kNone; }
+
+  int ReadPosted(const CdColumn& /*column*/, const std::string& name, const char* suffix,
+                 const CdPostedValue& posted, const CdPasswordHash& hash, std::string* value,
+                 bool* changed) const override {
+    value->clear();
+    *changed = false;
+    const char* text = posted(CdColumnFieldName(name, suffix));
+    if (CdDBIsEmptyText(text) || strcmp(text, kCdPasswordMask) == 0) return kCdDBOk;
+    return Hash(text, hash, value, changed);
+  }
+
+  int ConvertImport(const CdColumn& /*column*/, const char* text, const CdPasswordHash& hash,
+                    std::string* value, bool* made) const override {
+    value->clear();
+    *made = false;
+    if (CdDBIsEmptyText(text) || strcmp(text, kCdPasswordMask) == 0) return kCdDBOk;
+    return Hash(text, hash, value, made);
+  }
+
+  int AppendCondition(const CdDBDialect& /*dialect*/, const char* /*column*/, const char* /*value*/,
+                      const char* /*value2*/, bool /*like*/, int /*mode*/,
+                      std::string* /*sql*/) const override {
+    return kCdDBOk;
+  }
+
+  std::string ExportText(const CdColumn& /*column*/, const char* /*value*/) const override {
+    return kCdPasswordMask;
+  }
+
+ private:
+  // A plain text too long to be a password is refused rather than stored in any form.
+  static int Hash(const char* text, const CdPasswordHash& hash, std::string* value, bool* done) {
+    if (strlen(text) > kMostPasswordBytes) return kCdDBErrValueTooLong;
+    if (!hash) return kCdDBErrArgument;
+    int rc = hash(text, value);
+    if (rc != 0) {
+      value->clear();
+      return rc;
+    }
+    *done = true;
+    return kCdDBOk;
+  }
+};
+
+}  // namespace
+
+const CdColumnType& CdColumnTypePassword() {
+  static const PasswordType type;
+  return type;
+}

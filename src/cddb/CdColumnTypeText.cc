@@ -1,0 +1,86 @@
+#include "cddb/CdColumnTypeKinds.h"
+#include "cddb/CdColumnTypeSql.h"
+#include "cddb/CdDBGuard.h"
+#include "cddb/CdDBStatus.h"
+#include "cddb/CdViewCondition.h"
+
+namespace {
+
+// How a text type's search value is matched.
+enum class Match {
+  kByFlags,   // LIKE or equality, as the search form asks
+  kContains,  // '%value%'
+  kBegins,    // 'value%'
+  kEquals,    // the whole value (ids and codes)
+};
+
+// The types that hold one text in a varchar and are searched as texts.
+class TextType : public CdColumnType {
+ public:
+  TextType(int code, Match match) : CdColumnType(code, "varchar", false), match_(match) {}
+
+  CdColumnCompare Compare() const override { return CdColumnCompare::kText; }
+
+  int AppendCondition(const CdDBDialect& dialect, const char* column, const char* value,
+                      const char* /*value2*/, bool like, int mode,
+                      std::string* sql) const override {
+    if (CdDBIsEmptyText(value)) return kCdDBOk;
+    switch (match_) {
+      case Match::kByFlags:
+        if (!like) break;
+        if (mode != kCdViewMatchBegins && mode != kCdViewMatchContains) return kCdDBErrArgument;
+        CdAppendLike(dialect, column, value, mode == kCdViewMatchContains, sql);
+        return kCdDBOk;
+      case Match::kContains:
+        CdAppendLike(dialect, column, value, true, sql);
+        return kCdDBOk;
+      case Match::kBegins:
+        CdAppendLike(dialect, column, value, false, sql);
+        return kCdDBOk;
+      case Match::kEquals:
+        break;
+    }
+    CdAppendEquals(dialect, column, value, sql);
+    return kCdDBOk;
+  }
+
+ private:
+  Match match_;
+};
+
+}  // namespace
+
+const CdColumnType& CdColumnTypeText() {
+  static const TextType type(kCdColumnText, Match::kByFlags);
+  return type;
+}
+
+const CdColumnType& CdColumnTypeTextArea() {
+  static const TextType type(kCdColumnTextArea, Match::kContains);
+  return type;
+}
+
+const CdColumnType& CdColumnTypeUser() {
+  static const TextType type(kCdColumnUser, Match::kEquals);
+  return type;
+}
+
+const CdColumnType& CdColumnTypeLinkText() {
+  static const TextType type(kCdColumnLinkText, Match::kContains);
+  return type;
+}
+
+const CdColumnType& CdColumnTypeCustomer() {
+  static const TextType type(kCdColumnCustomer, Match::kContains);
+  return type;
+}
+
+const CdColumnType& CdColumnTypeCompanyCode() {
+  static const TextType type(kCdColumnCompanyCode, Match::kBegins);
+  return type;
+}
+
+const CdColumnType& CdColumnTypeSideText() {
+  static const TextType type(kCdColumnSideText, Match::kContains);
+  return type;
+}
