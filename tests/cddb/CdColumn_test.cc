@@ -1,10 +1,10 @@
 #include "cddb/CdColumn.h"
-#include "cddb/CdColumnType.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "cddb/CdColumnType.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
