@@ -5,22 +5,16 @@
 #include <map>
 #include <string>
 
+#include "ColumnFixture.h"
 #include "cddb/CdColumnChoices.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
 
+using qvotest::MakeColumn;
+
 // SELVAL of four choices, two with labels.
 constexpr const char* kChoices = "\tA:Apple\tB:Banana\tC\tD:\t";
-
-CdColumn Column(int type, const char* len, const char* selval = "", const char* attr = "") {
-  CdColumn column;
-  column.Set(CdColumnField::kColumnType, std::to_string(type).c_str());
-  column.Set(CdColumnField::kColumnLen, len);
-  column.Set(CdColumnField::kSelVal, selval);
-  column.Set(CdColumnField::kColumnAttr, attr);
-  return column;
-}
 
 // A hash that shows what it was given, so a test can see the plain text never is stored.
 int FakeHash(const char* plain, std::string* hash) {
@@ -84,8 +78,9 @@ TEST(CdColumnTypeTest, ChecksAndNormalizesStoredValues) {
   };
   for (const Case& c : cases) {
     std::string value = "old";
-    EXPECT_EQ(CdFindColumnType(c.type)->Normalize(Column(c.type, c.len, kChoices), c.text, &value),
-              c.status)
+    EXPECT_EQ(
+        CdFindColumnType(c.type)->Normalize(MakeColumn(c.type, c.len, kChoices), c.text, &value),
+        c.status)
         << c.type << " " << c.text;
     EXPECT_EQ(value, c.value) << c.type << " " << c.text;
   }
@@ -146,10 +141,10 @@ TEST(CdColumnTypeTest, ReadsPostedFormsBack) {
     };
     std::string value = "old";
     bool changed = !c.changed;
-    EXPECT_EQ(
-        CdFindColumnType(c.type)->ReadPosted(Column(c.type, "20", kChoices, c.attr), "COL000000001",
-                                             "s", posted, FakeHash, &value, &changed),
-        kCdDBOk)
+    EXPECT_EQ(CdFindColumnType(c.type)->ReadPosted(MakeColumn(c.type, "20", kChoices, c.attr),
+                                                   "COL000000001", "s", posted, FakeHash, &value,
+                                                   &changed),
+              kCdDBOk)
         << c.type << " " << c.value;
     EXPECT_EQ(value, c.value) << c.type;
     EXPECT_EQ(changed, c.changed) << c.type << " " << c.value;
@@ -188,7 +183,7 @@ TEST(CdColumnTypeTest, ConvertsImportedTexts) {
   for (const Case& c : cases) {
     std::string value = "old";
     bool made = !c.made;
-    EXPECT_EQ(CdFindColumnType(c.type)->ConvertImport(Column(c.type, "20", kChoices, c.attr),
+    EXPECT_EQ(CdFindColumnType(c.type)->ConvertImport(MakeColumn(c.type, "20", kChoices, c.attr),
                                                       c.text, FakeHash, &value, &made),
               c.status)
         << c.type << " " << c.text;
@@ -197,7 +192,7 @@ TEST(CdColumnTypeTest, ConvertsImportedTexts) {
   }
   std::string value;
   bool made = true;
-  EXPECT_EQ(CdFindColumnType(20)->ConvertImport(Column(20, "20"), std::string(256, 'x').c_str(),
+  EXPECT_EQ(CdFindColumnType(20)->ConvertImport(MakeColumn(20, "20"), std::string(256, 'x').c_str(),
                                                 FakeHash, &value, &made),
             kCdDBErrValueTooLong);
   EXPECT_FALSE(made);
@@ -222,8 +217,8 @@ TEST(CdColumnTypeTest, ExportsTheDisplayTextAsOneCsvField) {
   };
   for (const Case& c : cases) {
     std::string field;
-    CdAppendCsvField(CdFindColumnType(c.type)->ExportText(Column(c.type, "20", kChoices), c.value),
-                     &field);
+    CdAppendCsvField(
+        CdFindColumnType(c.type)->ExportText(MakeColumn(c.type, "20", kChoices), c.value), &field);
     EXPECT_EQ(field, c.field) << c.type << " " << c.value;
   }
 }

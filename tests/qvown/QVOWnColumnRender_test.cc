@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ColumnFixture.h"
 #include "cddb/CdDBStatus.h"
 
 namespace {
 
-// A column of a type with its length, choices and attributes.
-CdColumn MakeColumn(int type, const char* length = "20", const char* selval = "",
-                    const char* attrs = "") {
-  CdColumn column;
-  column.Set(CdColumnField::kColumnType, std::to_string(type).c_str());
-  column.Set(CdColumnField::kColumnLen, length);
-  column.Set(CdColumnField::kSelVal, selval);
-  column.Set(CdColumnField::kColumnAttr, attrs);
-  return column;
-}
+using qvotest::MakeColumn;
 
 struct Rendered {
   int rc;
