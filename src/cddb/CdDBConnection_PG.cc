@@ -326,10 +326,7 @@ int CdDBConnection_PG::RunStatement(const char* sql, bool script, int n_params,
   return rc;
 }
 
-int CdDBConnection_PG::Execute(const char* sql, const char* text_param, const char* binary_path,
-                               const char* const* long_texts, int long_text_count) {
-  set_records_affected(0);
-  if (sql == nullptr) return kCdDBErrArgument;
+int CdDBConnection_PG::StartStatement(const char* sql, const char* text_param) {
   TraceBegin(sql, text_param);
   FinishRecordset();
   if (!IsOpen()) {
@@ -337,7 +334,14 @@ int CdDBConnection_PG::Execute(const char* sql, const char* text_param, const ch
                 kStateConnectionLost);
     return kCdDBErrStatement;
   }
-  int rc = in_transaction_ ? kCdDBOk : Begin();
+  return in_transaction_ ? kCdDBOk : Begin();
+}
+
+int CdDBConnection_PG::Execute(const char* sql, const char* text_param, const char* binary_path,
+                               const char* const* long_texts, int long_text_count) {
+  set_records_affected(0);
+  if (sql == nullptr) return kCdDBErrArgument;
+  int rc = StartStatement(sql, text_param);
   if (rc != 0) return rc;
 
   std::vector<const char*> values;
@@ -379,14 +383,7 @@ int CdDBConnection_PG::ExecuteBatch(const char* sql, int parameter_count,
   if (sql == nullptr || parameter_count < 1 || parameter_count > kCdDBMaxBatchParameters) {
     return kCdDBErrArgument;
   }
-  TraceBegin(sql, nullptr);
-  FinishRecordset();
-  if (!IsOpen()) {
-    RecordError(CdDBPGErrorCode(kStateConnectionLost), "08006 the connection is not open", kSource,
-                kStateConnectionLost);
-    return kCdDBErrStatement;
-  }
-  int rc = in_transaction_ ? kCdDBOk : Begin();
+  int rc = StartStatement(sql, nullptr);
   // The statement savepoint undoes every row of a failed batch, and only them.
   if (rc == 0 && savepoint_set_) rc = Command("RELEASE SAVEPOINT qvo_stmt");
   if (rc == 0) rc = Command("SAVEPOINT qvo_stmt");
@@ -460,14 +457,7 @@ int CdDBConnection_PG::SyncBatch(int queries, int64_t* rows) {
 
 int CdDBConnection_PG::ExecuteScript(const char* sql) {
   if (sql == nullptr) return kCdDBErrArgument;
-  TraceBegin(sql, nullptr);
-  FinishRecordset();
-  if (!IsOpen()) {
-    RecordError(CdDBPGErrorCode(kStateConnectionLost), "08006 the connection is not open", kSource,
-                kStateConnectionLost);
-    return kCdDBErrStatement;
-  }
-  int rc = in_transaction_ ? kCdDBOk : Begin();
+  int rc = StartStatement(sql, nullptr);
   if (rc == 0) rc = RunStatement(sql, true, 0, nullptr, nullptr, nullptr);
   FinishRecordset();
   if (rc != 0) {

@@ -60,6 +60,10 @@ class CdDBConnection_PG : public CdDBConnection {
   // Runs a statement without parameters or result; 0 or the recorded status.
   int Command(const char* sql);
   int Begin();
+  // The common start of every write: the trace line, no open result set, an open connection
+  // and a transaction (begun here when Commit or Rollback could not begin the next one).
+  // 0 or the recorded status.
+  int StartStatement(const char* sql, const char* text_param);
   // Runs one statement with its parameters, or a script of several, under the statement
   // savepoint; a result set becomes the current one.
   int RunStatement(const char* sql, bool script, int n_params, const char* const* values,

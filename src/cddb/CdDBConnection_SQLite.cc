@@ -232,21 +232,23 @@ int CdDBConnection_SQLite::BindParameters(const char* text_param, const char* bi
   return code == SQLITE_OK ? kCdDBOk : Fail(code);
 }
 
-int CdDBConnection_SQLite::Execute(const char* sql, const char* text_param, const char* binary_path,
-                                   const char* const* long_texts, int long_text_count) {
-  set_records_affected(0);
-  if (sql == nullptr) return kCdDBErrArgument;
+int CdDBConnection_SQLite::StartStatement(const char* sql, const char* text_param) {
   TraceBegin(sql, text_param);
   FinishRecordset();
   if (db_ == nullptr) {
     RecordError(SQLITE_MISUSE, "the connection is not open", kSource, "");
     return kCdDBErrStatement;
   }
-  if (!in_transaction_) {
-    // The transaction that Commit or Rollback should have begun could not begin.
-    int code = Begin();
-    if (code != SQLITE_OK) return Fail(code);
-  }
+  const int code = in_transaction_ ? SQLITE_OK : Begin();
+  return code == SQLITE_OK ? kCdDBOk : Fail(code);
+}
+
+int CdDBConnection_SQLite::Execute(const char* sql, const char* text_param, const char* binary_path,
+                                   const char* const* long_texts, int long_text_count) {
+  set_records_affected(0);
+  if (sql == nullptr) return kCdDBErrArgument;
+  int rc = StartStatement(sql, text_param);
+  if (rc != 0) return rc;
   busy_timed_out_ = false;
   const char* tail = nullptr;
   int code = sqlite3_prepare_v2(db_, sql, -1, &stmt_, &tail);
@@ -255,7 +257,7 @@ int CdDBConnection_SQLite::Execute(const char* sql, const char* text_param, cons
     RecordError(SQLITE_ERROR, "syntax error: not exactly one statement", kSource, "");
     return kCdDBErrSyntax;
   }
-  int rc = code == SQLITE_OK ? kCdDBOk : Fail(code);
+  rc = code == SQLITE_OK ? kCdDBOk : Fail(code);
   if (rc == 0) rc = BindParameters(text_param, binary_path, long_texts, long_text_count);
   int64_t changes_before = sqlite3_total_changes64(db_);
   if (rc == 0) {
@@ -287,19 +289,13 @@ int CdDBConnection_SQLite::ExecuteBatch(const char* sql, int parameter_count,
   if (sql == nullptr || parameter_count < 1 || parameter_count > kCdDBMaxBatchParameters) {
     return kCdDBErrArgument;
   }
-  TraceBegin(sql, nullptr);
-  FinishRecordset();
-  if (db_ == nullptr) {
-    RecordError(SQLITE_MISUSE, "the connection is not open", kSource, "");
-    return kCdDBErrStatement;
-  }
-  int code = in_transaction_ ? SQLITE_OK : Begin();
-  if (code != SQLITE_OK) return Fail(code);
+  int rc = StartStatement(sql, nullptr);
+  if (rc != 0) return rc;
   // A failing row undoes the rows before it, not the transaction.
-  code = Run("SAVEPOINT qvo_batch");
+  int code = Run("SAVEPOINT qvo_batch");
   if (code != SQLITE_OK) return Fail(code);
   int64_t rows = 0;
-  int rc = RunBatch(sql, parameter_count, next_row, &rows);
+  rc = RunBatch(sql, parameter_count, next_row, &rows);
   if (rc != 0) {
     if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
     if (in_transaction_) static_cast<void>(Run("ROLLBACK TO qvo_batch; RELEASE qvo_batch"));
@@ -344,16 +340,10 @@ int CdDBConnection_SQLite::RunBatch(const char* sql, int parameter_count,
 
 int CdDBConnection_SQLite::ExecuteScript(const char* sql) {
   if (sql == nullptr) return kCdDBErrArgument;
-  TraceBegin(sql, nullptr);
-  FinishRecordset();
-  if (db_ == nullptr) {
-    RecordError(SQLITE_MISUSE, "the connection is not open", kSource, "");
-    return kCdDBErrStatement;
-  }
-  int code = in_transaction_ ? SQLITE_OK : Begin();
-  if (code != SQLITE_OK) return Fail(code);
+  int rc = StartStatement(sql, nullptr);
+  if (rc != 0) return rc;
   // A failing statement undoes the whole script, not only itself.
-  code = Run("SAVEPOINT qvo_script");
+  int code = Run("SAVEPOINT qvo_script");
   if (code != SQLITE_OK) return Fail(code);
   code = Run(sql);
   if (code != SQLITE_OK) {

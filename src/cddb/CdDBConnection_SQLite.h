@@ -51,6 +51,10 @@ class CdDBConnection_SQLite : public CdDBConnection {
   int Fail(int code);
   int OpenOnce(const std::string& path, CdDBAccess access);
   int Begin();
+  // The common start of every write: the trace line, no open result set, an open connection
+  // and a transaction (begun here when Commit or Rollback could not begin the next one).
+  // 0 or the recorded status.
+  int StartStatement(const char* sql, const char* text_param);
   // Runs a statement without parameters or result; the SQLite result code.
   int Run(const char* sql);
   int BindParameters(const char* text_param, const char* binary_path, const char* const* long_texts,
