@@ -10,38 +10,16 @@ set -euo pipefail
 build=${1:?usage: cgi_bench.sh BUILD_DIR [SECONDS]}
 seconds=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-bin=$(cd "$build/bin" && pwd)
-for program in qvoctl qvocdb.exe; do
-  [[ -x $bin/$program ]] || { echo "$bin/$program is not built" >&2; exit 1; }
-done
-command -v lighttpd >/dev/null || [[ -x /usr/sbin/lighttpd ]] ||
-  { echo "lighttpd is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
-
+source "$here/lib/cgi-load.sh"
+find_programs "$build"
 source "$here/../scripts/lib/scratch-server.sh" qvo-cgibench
 
 home=$work/home
 "$bin/qvoctl" init "$home" --admin admin:benchpw --demo --demo-tables 50 >/dev/null
 cookie=$("$bin/qvoctl" session "$home" --login admin)
 
-# The floor: a C++ CGI built as the programs are, printing a fixed page.
-cat >"$work/trivial.cc" <<'CGI'
-#include <cstdio>
-int main() {
-  fputs("Content-Type: text/html; charset=Shift_JIS\n\n<html><body>fixed page</body></html>\n",
-        stdout);
-  return 0;
-}
-CGI
-c++ -O2 -o "$home/trivial.exe" "$work/trivial.cc"
-c++ -O2 -pthread -o "$work/client" "$here/cgi_load_client.cc"
-
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$bin/qvoctl" serve "$home" --port "$port" >"$work/serve.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/trivial.exe" && break
-  sleep 0.1
-done
+build_load_tools
+serve_home "$home" "$bin/qvoctl"
 
 # Each page must be answered by qvocdb.exe itself, logged in (no redirect), with its content.
 # The unknown page shows the catalogue text of -10110, or the plain answer when the message
@@ -63,7 +41,7 @@ expect "?pg=cdbhd" "head bar" has_user_name
 expect "?pg=cdbtidx" "table index" has_50_tables
 tables=$(grep -aoi 'data-tid="' "$work/answer" | wc -l)
 
-run() { "$work/client" 127.0.0.1 "$port" "$1" "$2" 2 "$seconds"; }
+run() { load "$1" "$2" 2 "$seconds"; }
 trivial=$(run /trivial.exe "")
 rps_trivial=$(awk '{print $8}' <<<"$trivial")
 echo "trivial CGI:                 $trivial"

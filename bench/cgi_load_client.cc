@@ -1,6 +1,10 @@
-// Load client of cgi_bench.sh: THREADS clients each send GET requests (a new connection per
-// request, as browsers' CGI requests cost the same process start either way) for SECONDS
-// and count the answers. Usage: cgi_load_client HOST PORT PATH COOKIE THREADS SECONDS
+// Load client of the CGI benchmarks: THREADS clients each send GET requests (a new connection
+// per request, as browsers' CGI requests cost the same process start either way) for SECONDS
+// and count the answers.
+// Usage: cgi_load_client HOST PORT PATH COOKIES THREADS SECONDS [FIRST STEP]
+// COOKIES is one cookie pair, or several joined by "|": client i sends the (i mod n)-th, so
+// that clients can be different users. With FIRST and STEP, the text "{row}" in PATH becomes
+// FIRST + STEP * k in a client's k-th request, so that each client pages forward.
 // Prints "requests N failures F seconds S rps R".
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,20 +37,41 @@ bool Request(const sockaddr_in& address, const std::string& request) {
   return ok && answer.compare(0, 12, "HTTP/1.0 200") == 0;
 }
 
+// The cookie pairs of the COOKIES argument.
+std::vector<std::string> SplitCookies(const std::string& cookies) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t bar; (bar = cookies.find('|', start)) != std::string::npos; start = bar + 1) {
+    parts.push_back(cookies.substr(start, bar - start));
+  }
+  parts.push_back(cookies.substr(start));
+  return parts;
+}
+
+// The request of PATH with "{row}" replaced by the row.
+std::string BuildRequest(const char* host, std::string path, const std::string& cookie, long row) {
+  constexpr std::string_view kRow = "{row}";
+  size_t at = path.find(kRow);
+  if (at != std::string::npos) path.replace(at, kRow.size(), std::to_string(row));
+  std::string request = "GET " + path + " HTTP/1.0\r\nHost: " + host + "\r\n";
+  if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
+  return request + "\r\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    fprintf(stderr, "usage: cgi_load_client HOST PORT PATH COOKIE THREADS SECONDS\n");
+  if (argc != 7 && argc != 9) {
+    fprintf(stderr, "usage: cgi_load_client HOST PORT PATH COOKIES THREADS SECONDS [FIRST STEP]\n");
     return 2;
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(atoi(argv[2])));
   if (inet_pton(AF_INET, argv[1], &address.sin_addr) != 1) return 2;
-  std::string request = std::string("GET ") + argv[3] + " HTTP/1.0\r\nHost: " + argv[1] + "\r\n";
-  if (argv[4][0] != '\0') request += std::string("Cookie: ") + argv[4] + "\r\n";
-  request += "\r\n";
+  const std::vector<std::string> cookies = SplitCookies(argv[4]);
+  const long first = argc == 9 ? atol(argv[7]) : 0;
+  const long step = argc == 9 ? atol(argv[8]) : 0;
   int threads = atoi(argv[5]);
   double seconds = atof(argv[6]);
 
@@ -56,9 +82,10 @@ int main(int argc, char** argv) {
   std::vector<std::thread> clients;
   clients.reserve(threads);
   for (int i = 0; i < threads; ++i) {
-    clients.emplace_back([&] {
-      while (std::chrono::steady_clock::now() < deadline) {
-        if (!Request(address, request)) ++failures;
+    clients.emplace_back([&, i] {
+      const std::string& cookie = cookies[static_cast<size_t>(i) % cookies.size()];
+      for (long row = first; std::chrono::steady_clock::now() < deadline; row += step) {
+        if (!Request(address, BuildRequest(argv[1], argv[3], cookie, row))) ++failures;
         ++requests;
       }
     });

@@ -1,0 +1,58 @@
+# Sourced by the CGI benchmarks: the programs of a build, the floor every page is compared
+# with (a trivial C++ CGI built as the programs are, printing a fixed page), the load client,
+# and an installation served by `qvoctl serve` on a free loopback port. The functions that
+# make files use the scratch folder of scripts/lib/scratch-server.sh.
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Sets $bin to the programs folder of BUILD; exits when a program or lighttpd is missing.
+find_programs() {  # BUILD
+  bin=$(cd "$1/bin" && pwd)
+  for program in qvoctl qvocdb.exe; do
+    [[ -x $bin/$program ]] || { echo "$bin/$program is not built" >&2; exit 1; }
+  done
+  command -v lighttpd >/dev/null || [[ -x /usr/sbin/lighttpd ]] ||
+    { echo "lighttpd is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+}
+
+# Builds $work/trivial.exe and $work/client.
+build_load_tools() {
+  cat >"$work/trivial.cc" <<'CGI'
+#include <cstdio>
+int main() {
+  fputs("Content-Type: text/html; charset=Shift_JIS\n\n<html><body>fixed page</body></html>\n",
+        stdout);
+  return 0;
+}
+CGI
+  c++ -O2 -o "$work/trivial.exe" "$work/trivial.cc"
+  c++ -O2 -pthread -o "$work/client" "$bench_dir/cgi_load_client.cc"
+}
+
+# Serves the installation HOME with the trivial CGI beside its programs; sets $port and
+# $server_pid (stopped on exit by scratch-server.sh, or earlier by stop_server).
+serve_home() {  # HOME QVOCTL
+  cp "$work/trivial.exe" "$1/trivial.exe"
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  "$2" serve "$1" --port "$port" >"$work/serve.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/trivial.exe" && return 0
+    sleep 0.1
+  done
+  echo "the server did not start: $(cat "$work/serve.log")" >&2
+  exit 1
+}
+
+stop_server() {
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=
+}
+
+# THREADS clients send PATH for SECONDS (cgi_load_client.cc tells the arguments).
+load() {  # PATH COOKIES THREADS SECONDS [FIRST STEP]
+  "$work/client" 127.0.0.1 "$port" "$@"
+}
+
+# Milliseconds per request of a load result, or "failed" when any request failed.
+cost_ms() { awk '{ if ($4 > 0) print "failed"; else printf "%.2f", 1000 / $8 }' <<<"$1"; }
