@@ -6,8 +6,8 @@ Usage: make-images.py [OUTPUT_DIR]
 Standard library only: the GIF and PNG encoders are below. The output is the same bytes on
 every run, so the generated files can be committed and checked for drift.
 
-- common/: the spacer, the tree icons of the table index, the message-screen icons and the
-  favicon.
+- common/: the spacer, the tree icons of the table index, the message-screen icons, the
+  favicon, the sort marks of the list captions and the buttons that move list rows.
 - common/01 .. common/12/: the head bar's tab images in each colour scheme (top_menu_1..3
   the current module's tab, top_menu_4..6 the other tabs: left edge, middle, right edge) and
   the head bar's mark.
@@ -484,6 +484,79 @@ def pixel_icon(art):
     return image
 
 
+# --- sort marks and row move buttons of the lists -------------------------------------
+
+# The sort marks stand beside the caption links on the list's light caption row.
+SORT_MARK_COLOUR = "#4d5661"
+SORT_MARK_WIDTH, SORT_MARK_HEIGHT = 12, 8
+
+MOVE_BUTTON_SIZE = 18
+MOVE_BUTTON_OUTLINE = "#8c939b"
+MOVE_BUTTON_FACE = "#f5f6f7"
+MOVE_BUTTON_ARROW = "#3d4650"
+
+
+def flipped(image):
+    """The image upside down."""
+    out = Image(image.width, image.height)
+    for y in range(image.height):
+        for x in range(image.width):
+            out.set(x, image.height - 1 - y, image.get(x, y))
+    return out
+
+
+def sort_mark():
+    """The ascending mark: a triangle pointing up, pixel exact so that it needs no blending
+    with the caption row's colour."""
+    image = Image(SORT_MARK_WIDTH, SORT_MARK_HEIGHT)
+    colour = rgb(SORT_MARK_COLOUR) + (255,)
+    for row, half in enumerate((1, 2, 3, 4)):
+        for x in range(SORT_MARK_WIDTH // 2 - half, SORT_MARK_WIDTH // 2 + half):
+            image.set(x, 2 + row, colour)
+    return image
+
+
+def move_button(pointing_up, triangles):
+    """A move button: a light face in an outline with cut corners (the buttons stand on every
+    scheme's colour, so no pixel is half transparent) and one or two triangles, each given by
+    the rows of its apex and its base as drawn on the up button."""
+    size = MOVE_BUTTON_SIZE
+    last = size - 1
+
+    def outline(px, py):
+        x, y = int(px), int(py)
+        return not (x in (0, last) and y in (0, last))
+
+    def face(px, py):
+        return 1 <= px < last and 1 <= py < last
+
+    def highlight(px, py):
+        return 2 <= px < last - 1 and 1 <= py < 2
+
+    layers = [(outline, rgb(MOVE_BUTTON_OUTLINE)), (face, rgb(MOVE_BUTTON_FACE)),
+              (highlight, WHITE)]
+    for apex, base in triangles:
+        if not pointing_up:
+            apex, base = size - apex, size - base
+        # Clockwise on screen whichever way the triangle points.
+        left, right = (4.5, 13.5) if pointing_up else (13.5, 4.5)
+        points = [(9.0, apex), (right, base), (left, base)]
+        layers.append((lambda px, py, p=points: polygon_distance(px, py, p) <= 0,
+                       rgb(MOVE_BUTTON_ARROW)))
+    image = Image(size, size)
+    paint(image, layers)
+    return image
+
+
+def move_buttons():
+    """The buttons that move the chosen rows one place (one triangle) or five places (two
+    triangles) up or down."""
+    one = [(5.0, 12.0)]
+    five = [(3.5, 8.0), (9.0, 13.5)]
+    return {"b_up.gif": move_button(True, one), "b_up_d.gif": move_button(True, five),
+            "b_down.gif": move_button(False, one), "b_down_d.gif": move_button(False, five)}
+
+
 # --- output -----------------------------------------------------------------------------
 
 
@@ -493,6 +566,10 @@ def all_images():
              "common/favicon.png": encode_png(database_mark(rgb(FAVICON_COLOUR), 32))}
     for name, art in ICONS.items():
         files[f"common/{name}"] = encode_gif(pixel_icon(art))
+    files["common/ic_up.gif"] = encode_gif(sort_mark())
+    files["common/ic_down.gif"] = encode_gif(flipped(sort_mark()))
+    for name, image in move_buttons().items():
+        files[f"common/{name}"] = encode_gif(image)
     for kind in ("warn", "err", "confirm"):
         files[f"common/ic_msg_{kind}.png"] = encode_png(message_icon(kind))
     for scheme in SCHEMES:

@@ -36,6 +36,13 @@ TABLE_ROW_VALUES = COMMON | {
 VIEW_ROW_VALUES = {
     "form", "sv_c_tid", "sv_vid_sel", "lineimg", "folderimg", "sv_vid_whe", "viewname"}
 SCHEMES = [f"{k:02d}" for k in range(1, 13)]
+DATA_LIST_VALUES = COMMON | {
+    "tblname", "viewname", "menureload", "lpg", "ds_tid", "ds_vid_whe", "tcolsp",
+    "disabled_a", "disabled_m", "disabled_d", "disabled_e",
+    "fnd_list_s", "fnd_list_e", "s_new_s", "s_new_e", "s_search_s", "s_search_e",
+    "s_listcolset_s", "s_listcolset_e", "inp_list_s", "inp_list_e", "backbtn_s", "backbtn_e",
+    "hitnum", "curpage", "pagecnt", "rowfld", "prow", "nrow", "lrow",
+    "ppage_s", "ppage_e", "npage_s", "npage_e"}
 
 DETAIL_MESSAGE = {
     "marks": META + STYLE + ["<!--dmsg_s-->", "<!--dmsg_e-->"],
@@ -82,7 +89,7 @@ TEMPLATES = {
         "requires": ['id="uname">$uname$', "$lout$", "$tday$", 'id="sysmenu"',
                      'href="$cginm$?pg=cdbsystbllist&init=1" target="main"',
                      'href="$cginm$?pg=cdbsysdispset&init=1" target="main"'],
-        "commented": ("$sysmenu_s$", "$sysmenu_e$", ['id="sysmenu"']),
+        "commented": [("$sysmenu_s$", "$sysmenu_e$", ['id="sysmenu"'])],
         "only_inside": FULL_ADMIN_ONLY,
     },
     "qvocdbmain.html": {
@@ -111,6 +118,41 @@ TEMPLATES = {
             '&sv_vid_whe=$sv_vid_whe$&init=1" target="main" class="view"',
             'src="/qvoimg/common/$lineimg$"', "$viewname$"],
     },
+    "qvocdbdatalist.html": {
+        "marks": META + STYLE + [
+            "<!--listmv_s-->", "<!--pagesel_s-->", "<!--pagesel_e-->", "<!--listmv_e-->",
+            "<!--list_s-->", "<!--title_s-->", "<!--title_e-->", "<!--list_e-->",
+            "<!--nodata_s-->", "<!--nodata_e-->"],
+        "values": DATA_LIST_VALUES,
+        # The blocks the screen comments out with "<!--" and "-->" hold their buttons and no
+        # comment of their own.
+        "commented": [
+            ("$fnd_list_s$", "$fnd_list_e$", ['name="s_new"', 'name="s_search"']),
+            ("$s_new_s$", "$s_new_e$", ['name="s_new"']),
+            ("$s_search_s$", "$s_search_e$", ['name="s_search"']),
+            ("$s_listcolset_s$", "$s_listcolset_e$", ['name="s_listcolset"']),
+            ("$inp_list_s$", "$inp_list_e$", ['name="s_mod"']),
+            ("$backbtn_s$", "$backbtn_e$", ['name="s_back"']),
+            ("$ppage_s$", "$ppage_e$", ['href="$cginm$?pg=$cmd$&$rowfld$=$prow$"']),
+            ("$npage_s$", "$npage_e$", ['href="$cginm$?pg=$cmd$&$rowfld$=$nrow$"'])],
+        "requires": [
+            "$tblname$", "$viewname$", "$menureload$", "$lpg$", "parent.menu",
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="pg" value="$cmd$">',
+            'name="s_new" value="新規登録" class="primary" $disabled_a$>',
+            'name="s_export" value="エクスポート" $disabled_e$>',
+            'name="s_mod" value="一覧の変更を保存" class="save" $disabled_m$>',
+            '<select name="sv_selarea"', '<option value="2" selected>チェックした行</option>',
+            '<option value="1">このページの行</option>',
+            '<option value="3">一覧のすべての行</option>',
+            'name="s_del" value="削除" $disabled_d$>', ":disabled",
+            "$hitnum$", "$curpage$ / $pagecnt$", 'href="$cginm$?pg=$cmd$&sv_row=0"',
+            'href="$cginm$?pg=$cmd$&$rowfld$=$lrow$"',
+            '<th class="chk"><input type="checkbox" id="chkall"',
+            '<th class="edit"></th>\n<!--title_s-->\n</tr></thead><tbody>\n<!--title_e-->\n'
+            '</tbody></table>',
+            "ds_cdbchkid", "該当するデータはありません。"],
+    },
     "qvomsgwarn.html": DETAIL_MESSAGE,
     "qvomsgerr.html": DETAIL_MESSAGE,
     "qvomsgwarnmenu.html": DETAIL_MESSAGE,
@@ -133,9 +175,10 @@ IMAGE_VALUES = {
     "lineimg": ["ic_T.gif", "ic_L.gif"],
 }
 
-# Images the screens write themselves.
+# Images the screens write themselves: the spacer, the lists' sort marks and row move buttons.
 SCREEN_IMAGES = (
-    ["common/sp_s1.gif"] +
+    ["common/sp_s1.gif", "common/ic_up.gif", "common/ic_down.gif", "common/b_up.gif",
+     "common/b_up_d.gif", "common/b_down.gif", "common/b_down_d.gif"] +
     [f"common/{name}" for names in IMAGE_VALUES.values() if names is not SCHEMES
      for name in names] +
     [f"common/{k}/top_menu_{n}.gif" for k in SCHEMES for n in range(1, 7)])
@@ -222,8 +265,7 @@ def check_markup(name, text, spec):
     for required in spec.get("requires", []):
         if required not in text:
             problems.append(f"{name}: missing {required!r}")
-    if "commented" in spec:
-        start, end, inner = spec["commented"]
+    for start, end, inner in spec.get("commented", []):
         a, b = text.find(start), text.find(end)
         region = text[a + len(start):b] if 0 <= a < b else ""
         if "-->" in region or "<!--" in region:
@@ -342,6 +384,12 @@ BROKEN = [
     ("qvocdbhead.html", "<!--sysmgmtmn_s-->",
      '<a href="$cginm$?pg=cdbsysdispset&init=1">x</a>\n<!--sysmgmtmn_s-->', "outside"),
     ("qvocdbmain.html", "<!--sysmn_s-->\n", "", "0 times"),
+    ("qvocdbdatalist.html", 'value="検索">$fnd_list_e$', 'value="検索"><!-- find -->$fnd_list_e$',
+     "breaks it"),
+    ("qvocdbdatalist.html", "$inp_list_s$<input type=\"submit\" name=\"s_mod\"",
+     "<input type=\"submit\" name=\"s_mod\"", "not inside"),
+    ("qvocdbdatalist.html", "<!--title_s-->\n</tr></thead><tbody>",
+     "</tr></thead><tbody>\n<!--title_s-->", "missing"),
 ]
 
 
