@@ -70,6 +70,11 @@ std::string CdColumnType::ExportText(const CdColumn& /*column*/, const char* val
   return value == nullptr ? "" : value;
 }
 
+int CdColumnType::EntryDefault(const CdColumn& column, std::string* value) const {
+  *value = column.Get(CdColumnField::kPreVal);
+  return kCdDBOk;
+}
+
 std::string CdColumnFieldName(const std::string& name, const char* suffix, int part) {
   std::string field = name;
   if (part > 0) field += "." + std::to_string(part);

@@ -72,6 +72,13 @@ class CdColumnType {
   // The text an export shows for a stored value, before CSV quoting.
   virtual std::string ExportText(const CdColumn& column, const char* value) const;
 
+  // The value the field of a new row starts with: PREVAL here. Empty on failure.
+  [[nodiscard]] virtual int EntryDefault(const CdColumn& column, std::string* value) const;
+  // True when the system fills the value, so that a posted form never sets it.
+  virtual bool IsFilledBySystem() const { return false; }
+  // True for numbers: written bare into SQL (NULL when empty) and shown right-aligned.
+  virtual bool IsNumber() const { return false; }
+
  protected:
   CdColumnType(int code, const char* sql_type, bool attachment_table)
       : code_(code), sql_type_(sql_type), attachment_table_(attachment_table) {}

@@ -7,6 +7,7 @@
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "nu/NUDate.h"
+#include "nu/NUString.h"
 
 namespace {
 
@@ -157,6 +158,17 @@ class DateType : public CdColumnType {
   }
 
   // "Y/M/D" and " h:m:s", the stored digits as they are.
+  // A date without PREVAL starts as today, a date and time as now.
+  int EntryDefault(const CdColumn& column, std::string* value) const override {
+    *value = column.Get(CdColumnField::kPreVal);
+    if (!value->empty()) return kCdDBOk;
+    NUString now;
+    const int rc = parts_ == 6 ? Now(&now, true) : Today(&now, true);
+    if (rc != 0) return rc;
+    value->assign(now.CStr());
+    return kCdDBOk;
+  }
+
   std::string ExportText(const CdColumn& /*column*/, const char* value) const override {
     std::string stored = value == nullptr ? "" : value;
     if (stored.empty()) return stored;

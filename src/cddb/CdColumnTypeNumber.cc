@@ -41,6 +41,7 @@ class NumberType : public CdColumnType {
   NumberType() : CdColumnType(kCdColumnNumber, "decimal", false) {}
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kRange; }
+  bool IsNumber() const override { return true; }
 
   int Normalize(const CdColumn& column, const char* text, std::string* value) const override {
     value->clear();

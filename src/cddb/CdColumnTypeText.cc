@@ -17,9 +17,11 @@ enum class Match {
 // The types that hold one text in a varchar and are searched as texts.
 class TextType : public CdColumnType {
  public:
-  TextType(int code, Match match) : CdColumnType(code, "varchar", false), match_(match) {}
+  TextType(int code, Match match, bool filled_by_system = false)
+      : CdColumnType(code, "varchar", false), match_(match), filled_by_system_(filled_by_system) {}
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kText; }
+  bool IsFilledBySystem() const override { return filled_by_system_; }
 
   int AppendCondition(const CdDBDialect& dialect, const char* column, const char* value,
                       const char* /*value2*/, bool like, int mode,
@@ -46,6 +48,7 @@ class TextType : public CdColumnType {
 
  private:
   Match match_;
+  bool filled_by_system_;
 };
 
 }  // namespace
@@ -66,7 +69,7 @@ const CdColumnType& CdColumnTypeUser() {
 }
 
 const CdColumnType& CdColumnTypeLinkText() {
-  static const TextType type(kCdColumnLinkText, Match::kContains);
+  static const TextType type(kCdColumnLinkText, Match::kContains, true);
   return type;
 }
 

@@ -9,6 +9,7 @@
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysDBGroupUser.h"
 #include "cddb/CdSysTables.h"
 
 namespace {
@@ -272,6 +273,22 @@ int CdDBAcc::RemoveAccess(CdDBConnection* connection, const char* table, const c
     if (rc != 0) return rc;
     return Delete(connection, where.c_str());
   });
+}
+
+int CdDBAcc::GetUserTableKind(CdDBConnection* connection, const char* table_id,
+                              const char* user_id) {
+  if (connection == nullptr || CdDBIsEmptyText(table_id) || CdDBIsEmptyText(user_id)) {
+    return kCdDBErrArgument;
+  }
+  std::string groups;
+  CdSysDBGroupUser memberships(GetPrefix().c_str(), Dialect());
+  const int rc = memberships.GroupIdList(connection, user_id, &groups);
+  if (rc != 0) return rc;
+  const std::string user_table = GetPrefix() + kCdSysTableAccUserDb;
+  const std::string group_table = GetPrefix() + kCdSysTableAccGroupDb;
+  const std::string all_table = GetPrefix() + kCdSysTableAccAllDb;
+  return GetAccessKind(connection, user_table.c_str(), group_table.c_str(), all_table.c_str(),
+                       table_id, user_id, groups.c_str());
 }
 
 int CdDBAcc::GetAccessKind(CdDBConnection* connection, const char* user_table,

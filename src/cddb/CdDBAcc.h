@@ -62,6 +62,12 @@ class CdDBAcc : public CdDB {
                                           const char* group_table, const char* all_table,
                                           const char* object_id, const char* user_id,
                                           const char* group_ids);
+  // The user's effective kind on one user table through the access tables of user tables
+  // (prefix + "TM_ACCU_DB", "TM_ACCG_DB", "TM_ACCA_DB") and the user's groups, as
+  // GetAccessKind. Administrators are not special here: the caller gives them
+  // kCdDBAdministratorKind.
+  [[nodiscard]] virtual int GetUserTableKind(CdDBConnection* connection, const char* table_id,
+                                             const char* user_id);
   // Fills *out (reset first, empty on failure) with one pair per object id, in the order of
   // the user table, then the group table, then the everyone table (each ordered by ID): the
   // id as name and its kind as value text, taken from the first table that lists the id

@@ -57,6 +57,17 @@ int CdSysDBTable::LoadReadableUserTables(CdDBConnection* connection, const char*
   });
 }
 
+int CdSysDBTable::LoadUserTable(CdDBConnection* connection, const char* table_id) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
+    int rc = CdDBCheckId(table_id);
+    if (rc != 0) return rc;
+    const std::string where =
+        std::string("KIND='") + kCdTableKindUser + "' AND TABLE_ID='" + table_id + "'";
+    return Load(connection, where.c_str(), 0, 0);
+  });
+}
+
 int CdSysDBTable::LoadByIds(CdDBConnection* connection, const char* ids) {
   if (connection == nullptr) return kCdDBErrArgument;
   return CdDBGuarded([&] {

@@ -33,6 +33,9 @@ class CdSysDBTable : public CdSysDB {
   // -1108 / -1109 for an id that is too long / not safe.
   [[nodiscard]] virtual int LoadReadableUserTables(CdDBConnection* connection, const char* user_id,
                                                    const char* group_ids);
+  // Selects the user table (KIND "01") of one id: no row for another kind. -1108 / -1109 for
+  // an id that is too long / not safe.
+  [[nodiscard]] virtual int LoadUserTable(CdDBConnection* connection, const char* table_id);
   // Selects every row of the ids.
   [[nodiscard]] virtual int LoadByIds(CdDBConnection* connection, const char* ids);
   // Inserts a new table row under a newly allocated id (kind "1"), which is also its SEQNO;

@@ -6,6 +6,7 @@
 #include "qvoapp/QVOAppStatus.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
+#include "qvocdb/QVOWnCDBDataList.h"
 #include "qvocdb/QVOWnCDBHead.h"
 #include "qvocdb/QVOWnCDBMain.h"
 #include "qvocdb/QVOWnCDBTIdx.h"
@@ -30,6 +31,11 @@ int RunMain(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunDataList(QVOAppCgiCdb* app) {
+  QVOWnCDBDataList screen(app);
+  return screen.Run();
+}
+
 int RunTableIndex(QVOAppCgiCdb* app) {
   QVOWnCDBTIdx screen(app);
   return screen.Run();
@@ -50,8 +56,8 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbselacc", QVOPageMatch::kExact, "QVOWnCDBSelAcc", nullptr},
     {"cdbhlistcolsettmp", QVOPageMatch::kExact, "QVOWnCDBListColSet", nullptr},
     {"cdbmain", QVOPageMatch::kExact, "QVOWnCDBMain", RunMain},
-    {"cdbdatalist", QVOPageMatch::kExact, "QVOWnCDBDataList", nullptr},
-    {"cdbsearchlist", QVOPageMatch::kExact, "QVOWnCDBDataList", nullptr},
+    {"cdbdatalist", QVOPageMatch::kExact, "QVOWnCDBDataList", RunDataList},
+    {"cdbsearchlist", QVOPageMatch::kExact, "QVOWnCDBDataList", RunDataList},
     {"cdbviewlist", QVOPageMatch::kExact, "QVOWnCDBViewList", nullptr},
     {"cdbviewentry", QVOPageMatch::kExact, "QVOWnCDBViewEntry", nullptr},
     {"cdbtidx", QVOPageMatch::kExact, "QVOWnCDBTIdx", RunTableIndex},

@@ -13,5 +13,22 @@ constexpr int kWnErrStore = -20017;          // a parameter store could not be c
 constexpr int kWnErrDbSelect = -20018;       // a database open or select failed
 constexpr int kWnErrColumn = -20022;         // a column of a fetched row could not be read
 constexpr int kWnErrTemplate = -20023;       // a template value or piece could not be written
+constexpr int kWnErrNoKeyColumn = -20014;    // the key or link column is not in the view
+constexpr int kWnErrRowSave = -20020;        // a row of a list could not be saved
+constexpr int kWnErrRowDelete = -20021;      // a row could not be deleted
+constexpr int kWnErrNoAccess = -20025;       // the access right for the action is missing
+constexpr int kWnErrEmptyKey = -20027;       // a row has an empty key
+constexpr int kWnErrMoveRows = -20028;       // rows could not be moved
+constexpr int kWnErrRecordFill = -20029;     // a value or condition could not be set
+constexpr int kWnErrNameMissing = -20031;    // a named user, code or view does not exist
+constexpr int kWnErrColumnFile = -20034;     // the saved list columns could not be read
+constexpr int kWnErrFieldRender = -20035;    // a field could not be rendered
+constexpr int kWnErrFieldRead = -20036;      // a field's value was refused
+constexpr int kWnErrSelectRows = -20040;     // the rows could not be selected
+constexpr int kWnErrCondition = -20042;      // a search condition was refused
+// Positive answers that ask for a confirmation before a delete.
+constexpr int kWnConfirmDelete = 20000;
+constexpr int kWnConfirmDeleteChosen = 20001;
+constexpr int kWnConfirmDeleteAll = 20002;
 
 #endif  // QVO_QVOWN_QVOWNSTATUS_H_

@@ -1,0 +1,429 @@
+#include "qvocdb/QVOWnCDBDataList.h"
+
+#include <cstring>
+
+#include "cddb/CdDBEscape.h"
+#include "cddb/CdSysDBColumn.h"
+#include "cddb/CdSysDBTable.h"
+#include "cddb/CdSysDBView.h"
+#include "cddb/CdSysDBViewCol.h"
+#include "nu/NUNVList.h"
+#include "nu/NUStatus.h"
+#include "qvoappcgi/QVOAppCgi.h"
+#include "qvobase/QVOLocalize.h"
+#include "qvobase/QVOSettings.h"
+#include "qvobase/QVOioObjTemp.h"
+#include "qvobase/QVOioParamMgr.h"
+#include "qvocdb/QVOCdbStatus.h"
+#include "qvown/QVOWnColumnRender.h"
+#include "qvown/QVOWnHtml.h"
+#include "qvown/QVOWnStatus.h"
+
+namespace {
+
+constexpr char kSearchStore[] = "cdbsearchtmp";
+constexpr char kChosenColumnsFile[] = "cdbdatalistdispcol";
+constexpr char kStopped[] = "0";
+constexpr int kNoFile = -16;
+
+QVOWnListSettings DataListSettings() {
+  QVOWnListSettings settings;
+  settings.template_name = "qvocdbdatalist.html";
+  settings.entry_page = "cdbdataentry";
+  settings.selection_field = "sv_cdbid";
+  settings.page_size_record = "000000000061";
+  settings.page_size_column = "COL000000099";
+  settings.key_selector = "ds_cdbchkid";
+  return settings;
+}
+
+bool StartsWith(const char* text, const char* prefix) {
+  return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// An id of the request: empty, or checked as an id (-1108 too long, -1109 not safe).
+int CheckOptionalId(const char* id) { return id == nullptr || id[0] == '\0' ? 0 : CdDBCheckId(id); }
+
+}  // namespace
+
+QVOWnCDBDataList::QVOWnCDBDataList(QVOAppCgi* app)
+    : QVOWnListSearch(app, DataListSettings(), kSearchStore) {}
+
+QVOWnCDBDataList::~QVOWnCDBDataList() = default;
+
+int QVOWnCDBDataList::Run() {
+  if (App() == nullptr || App()->GetConnection() == nullptr) {
+    QVO_LOG_LINE("[%s:%d] app=[%d]", App() != nullptr);
+    return kCdbErrNoCursor;
+  }
+  if (App()->HasParamPrefix("s_")) {
+    const int rc = DoCommand();
+    if (rc < 0) QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+    return rc;
+  }
+  return ShowPage();
+}
+
+int QVOWnCDBDataList::Prepare() {
+  int rc = QVOWnListSearch::Prepare();
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+    return rc;
+  }
+  const char* table_id = StoreText("sv_c_tid");
+  if (table_id[0] == '\0') {
+    QVO_LOG_LINE("[%s:%d]");
+    return kWnErrStore;
+  }
+  rc = CdDBCheckId(table_id);
+  if (rc == 0) rc = CheckOptionalId(StoreText("sv_vid_sel"));
+  if (rc == 0) rc = CheckOptionalId(StoreText("sv_vid_whe"));
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d] tid=[%s]", rc, table_id);
+    return rc;
+  }
+  SetTableId(table_id);
+  selected_view_ = StoreText("sv_vid_sel");
+  where_view_ = StoreText("sv_vid_whe");
+  rc = ReadTable();
+  if (rc != 0) return rc;
+  rc = ReadTableAccess();
+  if (rc != 0) return rc;
+  permission_ = TableAccess();
+  if (!Has(CdDBRight::kRead)) {
+    QVO_LOG_LINE("[%s:%d] perm=[%d]", permission_);
+    return kWnErrNoAccess;
+  }
+  return 0;
+}
+
+int QVOWnCDBDataList::ReadTable() {
+  CdDBConnection* connection = App()->GetConnection();
+  CdSysDBTable tables(kCdDBTablePrefix, connection->Dialect());
+  const int rc = tables.LoadUserTable(connection, TableId().c_str());
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret[%d]", rc);
+    return kWnErrDbSelect;
+  }
+  // Only user tables are listed here: the suite's own tables hold logins and passwords.
+  if (tables.GetRowCount() != 1) {
+    QVO_LOG_LINE("[%s:%d] tid=[%s] rows=[%d] not a user table", TableId().c_str(),
+                 tables.GetRowCount());
+    return kWnErrDbSelect;
+  }
+  table_name_ = QVOWnRowText(&tables, 1, "NAME");
+  if (strcmp(QVOWnRowText(&tables, 1, "STATUS"), kStopped) == 0) {
+    QVO_LOG_LINE("[%s:%d] tid=[%s] stopped", TableId().c_str());
+    return kCdbErrTableStopped;
+  }
+  return 0;
+}
+
+int QVOWnCDBDataList::Open(DovNUTemplateToOutput* renderer) {
+  const int rc = QVOWnListSearch::Open(renderer);
+  return rc == kWnErrSelectRows ? kCdbErrListOpen : rc;
+}
+
+int QVOWnCDBDataList::OpenView() {
+  if (columns_loaded_) {
+    QVO_LOG_LINE("[%s:%d] loaded twice");
+    return kCdbErrLoadedTwice;
+  }
+  columns_loaded_ = true;
+  CdDBConnection* connection = App()->GetConnection();
+  CdSysDBView base(kCdDBTablePrefix, connection->Dialect());
+  int rc = base.LoadTableViews(connection, TableId().c_str(), kCdViewKindBase);
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d] db=[%d:%s]", rc, connection->GetErrorCode(),
+                 connection->GetErrorMessage());
+    return kWnErrDbSelect;
+  }
+  if (base.GetRowCount() == 0) {
+    QVO_LOG_LINE("[%s:%d] tid=[%s] no base view", TableId().c_str());
+    return kCdbErrNoBaseView;
+  }
+  const std::string base_view = QVOWnRowText(&base, 1, "VIEW_ID");
+  if (!selected_view_.empty()) return LoadViewColumns(selected_view_.c_str(), false, false);
+  rc = LoadChosenColumns();
+  if (rc == kNoFile) return LoadViewColumns(base_view.c_str(), true, true);
+  return rc;
+}
+
+int QVOWnCDBDataList::LoadViewColumns(const char* view_id, bool listed_only, bool own_flags) {
+  CdDBConnection* connection = App()->GetConnection();
+  CdSysDBViewCol view_columns(kCdDBTablePrefix, connection->Dialect(), view_id, nullptr);
+  int rc = view_columns.LoadListColumns(connection, nullptr);
+  std::vector<QVOWnDictColumn> columns;
+  if (rc == 0) rc = FindDictColumns(view_columns, true, &columns);
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d] vid=[%s] db=[%d:%s]", rc, view_id, connection->GetErrorCode(),
+                 connection->GetErrorMessage());
+    return kCdbErrViewColumns;
+  }
+  std::vector<QVOWnDictColumn>* list = ViewColumns();
+  list->clear();
+  for (QVOWnDictColumn& dict : columns) {
+    // A view may name a column of another table; it never reaches this table's SQL.
+    if (dict.column.Get(CdColumnField::kTableId) != TableId()) continue;
+    if (!own_flags) {
+      if (dict.column.ColumnId() < 0) continue;
+      dict.display_flag = "1";
+    }
+    if (listed_only && dict.display_flag != "1" && dict.display_flag != "2") continue;
+    list->push_back(std::move(dict));
+  }
+  SetHasViewColumns(true);
+  return 0;
+}
+
+int QVOWnCDBDataList::LoadChosenColumns() {
+  QVOioObjTemp chosen;
+  const std::string name = kChosenColumnsFile + TableId();
+  int rc = chosen.SetName(name.c_str());
+  if (rc == 0) rc = chosen.Load();
+  if (rc == kNoFile) return kNoFile;
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d] file=[%s]", rc, name.c_str());
+    return kWnErrColumnFile;
+  }
+  std::string ids;
+  std::vector<std::pair<std::string, std::string>> order;
+  for (int index = 0; index < chosen.Count(); ++index) {
+    const char* column_id = nullptr;
+    const char* flag = nullptr;
+    if (chosen.GetEntry(index, &column_id, &flag) != 0 || column_id == nullptr) continue;
+    const std::string colview = flag != nullptr ? flag : "";
+    if (colview != "1" && colview != "2") continue;
+    int number = 0;
+    if (CdColumnParseInt(column_id, &number) != 0) {
+      QVO_LOG_LINE("[%s:%d] col=[%s] not an id", column_id);
+      return kWnErrColumnFile;
+    }
+    ids += ids.empty() ? column_id : std::string(",") + column_id;
+    order.emplace_back(column_id, colview);
+  }
+  std::vector<QVOWnDictColumn>* list = ViewColumns();
+  list->clear();
+  SetHasViewColumns(true);
+  if (order.empty()) return 0;
+  CdDBConnection* connection = App()->GetConnection();
+  CdSysDBColumn definitions(kCdDBTablePrefix, connection->Dialect());
+  std::vector<QVOWnDictColumn> columns;
+  rc = definitions.LoadByIds(connection, TableId().c_str(), ids.c_str());
+  if (rc == 0) rc = FindDictColumns(definitions, false, &columns);
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d] db=[%d:%s]", rc, connection->GetErrorCode(),
+                 connection->GetErrorMessage());
+    return kCdbErrViewColumns;
+  }
+  // The user's order, with the user's flags; a column dropped since is left out.
+  for (const auto& [column_id, colview] : order) {
+    for (QVOWnDictColumn& dict : columns) {
+      if (dict.column.Get(CdColumnField::kColumnId) != column_id) continue;
+      dict.display_flag = colview;
+      list->push_back(dict);
+      break;
+    }
+  }
+  return 0;
+}
+
+int QVOWnCDBDataList::ClearSearchValues() {
+  NUNVList init;
+  QVOioParamMgr search;
+  int rc = init.AddString("init", "1");
+  if (rc == 0) rc = search.Init(init, kSearchStore);
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+    return kWnErrStore;
+  }
+  return 0;
+}
+
+int QVOWnCDBDataList::AfterOpen() {
+  CdDBConnection* connection = App()->GetConnection();
+  if (!where_view_.empty()) {
+    int rc = ClearSearchValues();
+    if (rc != 0) return rc;
+    rc = QVOCdbLoadSavedView(connection, TableId().c_str(), where_view_.c_str(), &saved_view_);
+    if (rc != 0) {
+      QVO_LOG_LINE("[%s:%d] ret=[%d] vid=[%s]", rc, where_view_.c_str());
+      return rc;
+    }
+    Query().condition = saved_view_.condition;
+    return 0;
+  }
+  if (!selected_view_.empty()) {
+    const int rc = ClearSearchValues();
+    if (rc != 0) return rc;
+  }
+  std::unique_ptr<QVOioParamMgr> store;
+  int rc = OpenSearchStore(&store);
+  // The search values name the table's columns, listed or not.
+  if (rc == 0) rc = OpenTable();
+  if (rc == 0) rc = BuildSearchCondition(*store, *TableColumns(), &Query().condition);
+  return rc;
+}
+
+void QVOWnCDBDataList::AppendQuery(std::string* query, const std::string& text) {
+  if (!query->empty()) *query += '&';
+  *query += text;
+}
+
+int QVOWnCDBDataList::Command(std::string* query) {
+  const char* button = nullptr;
+  for (int index = 0; index < App()->GetParamCount() && button == nullptr; ++index) {
+    if (StartsWith(App()->GetParamName(index), "s_")) button = App()->GetParamName(index);
+  }
+  if (button == nullptr) return 1;
+  const std::string table = "&ds_tid=" + TableId();
+  const std::string back = std::string("&sv_bpg=") + PageName();
+  if (StartsWith(button, "s_new")) {
+    AppendQuery(query, "pg=cdbdataentry&init=1" + table + back);
+    return 0;
+  }
+  if (StartsWith(button, "s_search")) {
+    AppendQuery(query, "pg=cdbsearch&init=1" + table);
+    return 0;
+  }
+  if (StartsWith(button, "s_export")) {
+    AppendQuery(query, "pg=cdbexp&init=1" + table + "&ds_vid_whe=" + where_view_ + back);
+    return 0;
+  }
+  if (StartsWith(button, "s_back")) {
+    AppendQuery(query, "pg=cdbsearch" + table);
+    return 0;
+  }
+  if (StartsWith(button, "s_listcolset")) {
+    *query = "pg=cdbhlistcolsettmp&init=1" + table + back;
+    return 0;
+  }
+  const bool deleting = StartsWith(button, "s_del");
+  if (!deleting && !StartsWith(button, "s_mod")) return 1;
+  if (!Has(deleting ? CdDBRight::kDelete : CdDBRight::kModify)) {
+    QVO_LOG_LINE("[%s:%d] perm=[%d]", permission_);
+    return kWnErrNoAccess;
+  }
+  int rc = CheckAccess(false);
+  if (rc == 0) rc = OpenForCommand();
+  if (rc != 0) return rc;
+  if (!deleting) {
+    rc = SaveChecks();
+    return rc == 0 ? 1 : rc;
+  }
+  const std::string area = StoreText("sv_selarea");
+  if (area == "3") {
+    rc = DeleteAll();
+  } else {
+    rc = DeleteChosen(area == "2" ? Settings().key_selector.c_str() : "ds_hID");
+  }
+  if (rc == kWnConfirmDelete) return kWnConfirmDeleteChosen;
+  return rc == 0 ? 1 : rc;
+}
+
+int QVOWnCDBDataList::SaveChecks() {
+  const int rc = QVOWnListSearch::SaveChecks();
+  if (rc == 0) return 0;
+  // The rows saved before the refused one stay saved; the run's rollback then finds nothing.
+  const int committed = App()->GetConnection()->Commit();
+  if (committed != 0) QVO_LOG_LINE("[%s:%d] ret=[%d] commit", committed);
+  return rc;
+}
+
+bool QVOWnCDBDataList::IsEditable(int row) const {
+  const QVOWnDictColumn& dict = Dictionary()[row];
+  return dict.display_flag == "2" && dict.type != nullptr && dict.type->SqlType() != nullptr &&
+         !dict.type->HasAttachmentTable() && !dict.type->IsFilledBySystem();
+}
+
+int QVOWnCDBDataList::RowLink(int data_row, std::string* out) {
+  int rc = QVOWnListSearch::RowLink(data_row, out);
+  if (rc != 0) return rc;
+  QVOWnHtml html(out);
+  html.Raw("<TD class=\"")
+      .Raw(RowClass())
+      .Raw("\"><A href=\"")
+      .Text(EntryUrl() + "&sv_cdbid=" + RowKey(data_row) + "&ds_tid=" + TableId() +
+            "&sv_bpg=" + PageName())
+      .Raw("\">")
+      .Text(GetText("cdbeditbutton"))
+      .Raw("</A>&nbsp;&nbsp;</TD>\n");
+  return html.status() == 0 ? 0 : kWnErrNoMemory;
+}
+
+int QVOWnCDBDataList::WriteCell(int data_row, int row, std::string* out) {
+  if (!IsEditable(row) || !Has(CdDBRight::kModify)) {
+    return QVOWnListSearch::WriteCell(data_row, row, out);
+  }
+  QVOWnFieldForm form;
+  form.prefix = "ds_";
+  form.suffix = RowKey(data_row);
+  form.mode = kWnModeList;
+  form.presentation = kWnPresentInput;
+  return WriteField(row, GetValue(data_row, row), form, out);
+}
+
+int QVOWnCDBDataList::SetPageValues(DovNUTemplateToOutput* renderer) {
+  int rc = QVOWnListSearch::SetPageValues(renderer);
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+    return rc;
+  }
+  if (Page() == nullptr) return kCdbErrNoCursor;
+  const bool rows = Hits() > 0;
+  const bool selected = !selected_view_.empty();
+  bool editable = false;
+  for (size_t row = 0; row < Dictionary().size(); ++row) {
+    editable = editable || IsEditable(static_cast<int>(row));
+  }
+  struct Block {
+    const char* name;
+    bool shown;
+  };
+  const Block blocks[] = {
+      {"s_search", selected && rows},
+      {"s_new", selected},
+      {"fnd_list", !selected},
+      {"s_listcolset", !selected && rows},
+      {"inp_list", editable && rows},
+      {"backbtn", strcmp(PageName(), "cdbsearchlist") == 0 && where_view_.empty()},
+  };
+  for (const Block& block : blocks) {
+    const std::string name = block.name;
+    if (rc == 0) rc = StoreValue(renderer, (name + "_s").c_str(), block.shown ? "" : "<!--", 0);
+    if (rc == 0) rc = StoreValue(renderer, (name + "_e").c_str(), block.shown ? "" : "-->", 0);
+  }
+  const struct {
+    const char* name;
+    CdDBRight right;
+  } rights[] = {{"disabled_a", CdDBRight::kAdd},
+                {"disabled_m", CdDBRight::kModify},
+                {"disabled_d", CdDBRight::kDelete},
+                {"disabled_e", CdDBRight::kExport}};
+  for (const auto& right : rights) {
+    if (rc == 0) rc = StoreValue(renderer, right.name, Has(right.right) ? "" : "disabled=true", 0);
+  }
+  // Ids were checked in Prepare; names come from the database and are escaped.
+  if (rc == 0) rc = StoreValue(renderer, "ds_tid", TableId().c_str(), 0);
+  if (rc == 0) rc = StoreValue(renderer, "ds_vid_whe", where_view_.c_str(), 0);
+  if (rc == 0) rc = StoreValue(renderer, "tblname", table_name_.c_str(), 1);
+  if (rc == 0) rc = StoreValue(renderer, "viewname", saved_view_.name.c_str(), 1);
+  if (rc == 0 && !MenuReload()) rc = StoreValue(renderer, "menureload", "", 0);
+  if (rc == 0) rc = StoreValue(renderer, "lpg", "", 0);
+  return rc;
+}
+
+int QVOWnCDBDataList::WriteBody(DovNUTemplateToOutput* renderer) {
+  if (App() == nullptr || Page() == nullptr) return kWnErrNoApplication;
+  int rc = 0;
+  if (Hits() > 0) {
+    rc = WritePageSelector(renderer);
+    if (rc == 0) rc = WriteTitle(renderer);
+    if (rc == 0) rc = WriteRows(renderer);
+    if (rc == 0) rc = OutputUpTo(renderer, "<!--nodata_s-->", "<!--nodata_e-->");
+  } else {
+    rc = OutputUpTo(renderer, "<!--listmv_s-->", "<!--list_e-->");
+  }
+  if (rc != 0) return rc;
+  return QVOWn::WriteBody(renderer);
+}
