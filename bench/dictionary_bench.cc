@@ -116,7 +116,11 @@ int MakeTable(CdDBConnection* connection, const std::string& driver, const char*
     names += "," + Column(n);
     values += "," + (driver == "sqlite" ? shape.sqlite_value : shape.pg_value);
   }
-  std::string drop = "DROP TABLE IF EXISTS " + table;
+  // The table is made again for each case: its counter row goes with it.
+  std::string drop = "DROP TABLE IF EXISTS " + table + ";CREATE TABLE IF NOT EXISTS " + kPrefix +
+                     "TM_ROWCOUNT (TABLE_ID varchar(12) PRIMARY KEY, ROW_COUNT bigint, "
+                     "CHANGE_COUNT bigint);DELETE FROM " +
+                     kPrefix + "TM_ROWCOUNT WHERE TABLE_ID='" + table_id + "'";
   int rc = connection->ExecuteScript(drop.c_str());
   if (rc == 0) rc = def.CreateDataTable(connection);
   if (rc != 0) return rc;

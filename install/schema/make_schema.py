@@ -20,7 +20,7 @@ SQLITE_LENGTH_CHECK_SUFFIX = "_maxlen"
 
 
 class Column:
-    """One column: sql_type is varchar, char, decimal, integer or text."""
+    """One column: sql_type is varchar, char, decimal, integer, bigint or text."""
 
     def __init__(self, name, sql_type, length=None, not_null=False):
         self.name = name
@@ -49,6 +49,10 @@ def text(name):
     return Column(name, "text")
 
 
+def big(name):
+    return Column(name, "bigint")
+
+
 def access_table(name):
     return Table(name, [vc("ID", 12), vc("ASSIGN_ID", 12), num("ACCKIND")])
 
@@ -70,6 +74,10 @@ DICTIONARY_TABLES = [
           [vc("TABLE_ID", 12, True), num("COLUMN_ID", True), vc("LAST_ID", 12)],
           ["TABLE_ID", "COLUMN_ID"]),
     Table("QUVOTM_LASTID_SYS", [vc("TABLE_KIND", 2, True), vc("LAST_ID", 12)], ["TABLE_KIND"]),
+    # One row per user data table, kept by the triggers the program puts on the data table.
+    Table("QUVOTM_ROWCOUNT",
+          [vc("TABLE_ID", 12, True), big("ROW_COUNT"), big("CHANGE_COUNT")],
+          ["TABLE_ID"]),
     Table("QUVOTM_VIEW",
           [vc("VIEW_ID", 12, True), vc("REGIST_DATE", 14), vc("UPDATE_DATE", 14),
            vc("SEQNO", 12), vc("TABLE_ID", 12), num("VIEW_KIND"), text("SQL_FORM"),

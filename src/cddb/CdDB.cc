@@ -245,24 +245,31 @@ int CdDB::Count(CdDBConnection* connection) {
     std::fill(sql.begin() + kCountHead, sql.begin() + static_cast<std::ptrdiff_t>(from), ' ');
     size_t order = FindWord(sql, "ORDER BY", kCountHead);
     if (order != std::string::npos) sql.resize(order);
-    rc = connection->Execute(sql.c_str(), bound_text_.empty() ? nullptr : bound_text_.c_str(),
-                             nullptr, nullptr, 0);
-    if (rc != 0) {
-      if (rc == kCdDBErrTimeout || rc == kCdDBErrDeadlock) SetLastDBError(rc);
-      return rc;
-    }
-    const char* value = nullptr;
-    size_t length = 0;
-    rc = connection->IsEOF() ? kCdDBErrNothing : connection->GetFieldValue(&value, &length, 0);
-    int count = value == nullptr ? 0 : atoi(value);
-    static_cast<void>(connection->CloseRecordset());
-    return rc != 0 ? rc : count;
+    int64_t count = 0;
+    rc = ReadCount(connection, sql, bound_text_.empty() ? nullptr : bound_text_.c_str(), &count);
+    return rc != 0 ? rc : static_cast<int>(count);
   });
   return rc;
 }
 
-int CdDB::ReadRows(CdDBConnection* connection, int skip, int page_size, int* passed,
-                   bool* page_end) {
+int CdDB::ReadCount(CdDBConnection* connection, const std::string& sql, const char* bound_text,
+                    int64_t* count) {
+  *count = 0;
+  int rc = connection->Execute(sql.c_str(), bound_text, nullptr, nullptr, 0);
+  if (rc != 0) {
+    if (rc == kCdDBErrTimeout || rc == kCdDBErrDeadlock) SetLastDBError(rc);
+    return rc;
+  }
+  const char* value = nullptr;
+  size_t length = 0;
+  rc = connection->IsEOF() ? kCdDBErrNothing : connection->GetFieldValue(&value, &length, 0);
+  if (rc == 0 && value != nullptr) *count = strtoll(value, nullptr, 10);
+  static_cast<void>(connection->CloseRecordset());
+  return rc;
+}
+
+int CdDB::ReadRows(CdDBConnection* connection, int skip, int page_size, int* passed, bool* page_end,
+                   int null_column, std::vector<bool>* nulls) {
   int columns = connection->GetFieldCount();
   header_ = std::make_unique<NUNVList>(columns);
   for (int column = 0; column < columns; ++column) {
@@ -290,6 +297,7 @@ int CdDB::ReadRows(CdDBConnection* connection, int skip, int page_size, int* pas
       size_t length = 0;
       int rc = connection->GetFieldValue(&value, &length, column);
       if (rc != 0) return rc;
+      if (nulls != nullptr && column == null_column) nulls->push_back(value == nullptr);
       // A NULL reads as an empty text.
       rc = row->Add(nullptr, value == nullptr ? "" : value, static_cast<int>(length));
       if (rc != 0) return kCdDBErrNoMemory;
@@ -343,6 +351,41 @@ int CdDB::Select(CdDBConnection* connection, int first_row, int last_row) {
     return kCdDBOk;
   });
   if (rc != 0) FreeRows();
+  return rc;
+}
+
+int CdDB::HoldPage(CdDBConnection* connection, const std::string& sql,
+                   const std::vector<const char*>& params, int first_row, int total, bool reversed,
+                   int null_column, std::vector<bool>* nulls) {
+  FreeRows();
+  if (nulls != nullptr) nulls->clear();
+  if (connection == nullptr || first_row < 0) return kCdDBErrArgument;
+  int rc = CdDBGuarded([&] {
+    int rc =
+        connection->Execute(sql.c_str(), nullptr, nullptr, params.empty() ? nullptr : params.data(),
+                            static_cast<int>(params.size()));
+    if (rc != 0) {
+      if (rc == kCdDBErrTimeout || rc == kCdDBErrDeadlock) SetLastDBError(rc);
+      return rc;
+    }
+    int passed = 0;
+    bool page_end = false;
+    rc = ReadRows(connection, 0, 0, &passed, &page_end, null_column, nulls);
+    static_cast<void>(connection->CloseRecordset());
+    if (rc != 0) return rc;
+    if (reversed) {
+      std::reverse(rows_.begin(), rows_.end());
+      if (nulls != nullptr) std::reverse(nulls->begin(), nulls->end());
+    }
+    first_held_ = first_row + 1;
+    fetched_rows_ = first_row + passed;
+    total_rows_ = std::max(total, fetched_rows_);
+    return kCdDBOk;
+  });
+  if (rc != 0) {
+    FreeRows();
+    if (nulls != nullptr) nulls->clear();
+  }
   return rc;
 }
 

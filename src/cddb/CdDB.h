@@ -1,6 +1,7 @@
 #ifndef QVO_CDDB_CDDB_H_
 #define QVO_CDDB_CDDB_H_
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -146,14 +147,30 @@ class CdDB : public NUQueryResult {
   // the identifier would exceed 12 characters.
   [[nodiscard]] int NextIdFromRow(CdDBConnection* connection, const std::string& select_sql,
                                   const std::string& lock_key, std::string* id, bool* exists) const;
+  // Runs a statement whose first column of its first row is a number (SELECT COUNT(*) ...),
+  // with the bound text (may be null), and gives that number. -1101 when there is no row.
+  [[nodiscard]] static int ReadCount(CdDBConnection* connection, const std::string& sql,
+                                     const char* bound_text, int64_t* count);
+  // Runs a statement that the derived class built whole (no template, no length limit), its
+  // "?" bound in order to params, and holds its rows as Select with paging holds a page: they
+  // become rows first_row + 1 onwards (first_row 0-based) of a result of `total` rows, the
+  // rows before them have no entries, GetRowCount gives the larger of total and the last held
+  // row. reversed: the statement gives the page last row first. With nulls (may be null),
+  // (*nulls)[i] tells whether column null_column of the i-th held row was SQL NULL, which
+  // reads as an empty text.
+  [[nodiscard]] int HoldPage(CdDBConnection* connection, const std::string& sql,
+                             const std::vector<const char*>& params, int first_row, int total,
+                             bool reversed, int null_column, std::vector<bool>* nulls);
 
  private:
   // The held list of a row; null for an entry before the page.
   const NUNVList* RowList(int row) const;
   // Reads the names and the rows of the current result: passes `skip` rows unread, then
   // reads at most page_size rows (all when 0). *passed counts the rows passed and read;
-  // *page_end tells that a row followed the page.
-  int ReadRows(CdDBConnection* connection, int skip, int page_size, int* passed, bool* page_end);
+  // *page_end tells that a row followed the page. With nulls, one entry per row read: whether
+  // its column null_column was NULL.
+  int ReadRows(CdDBConnection* connection, int skip, int page_size, int* passed, bool* page_end,
+               int null_column = -1, std::vector<bool>* nulls = nullptr);
   int SortRange(const std::vector<CdDBSortKey>& keys, size_t key, size_t begin, size_t end);
   size_t FindRun(const CdDBSortKey& key, size_t begin, size_t end) const;
   int ExecuteWrite(CdDBConnection* connection, const std::string& sql, const char* binary_path,

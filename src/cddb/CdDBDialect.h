@@ -85,6 +85,25 @@ class CdDBDialect {
   // the caller can step past them: the caller then skips the rows itself.
   virtual bool AppendPaging(int offset, int count, std::string* sql) const = 0;
 
+  // Appends to a SELECT the clause that skips `offset` rows and returns at most `count`,
+  // always: for statements whose order an index gives, where skipping costs the database less
+  // than stepping.
+  virtual void AppendRowLimit(int offset, int count, std::string* sql) const = 0;
+
+  // Written after a term of ORDER BY or of an index so that NULL comes before every value in
+  // ascending order and after every value in descending order (SQLite's own rule); may be
+  // empty.
+  virtual const char* NullsOrder(bool descending) const = 0;
+
+  // The statements, in order, that make the row of table_id in counter_table (columns
+  // TABLE_ID, ROW_COUNT, CHANGE_COUNT) follow data_table: every insert and delete moves
+  // ROW_COUNT and CHANGE_COUNT, every update CHANGE_COUNT. function names the shared code the
+  // triggers run where the backend needs one. The names must be safe identifiers and
+  // table_id a checked id. The triggers go with the data table.
+  virtual void RowCounterStatements(const char* data_table, const char* counter_table,
+                                    const char* function, const char* table_id,
+                                    std::vector<std::string>* statements) const = 0;
+
   // Answers whether the backend's error code and message, as the connection recorded them,
   // are the error of that kind.
   virtual bool IsError(CdDBErrorKind kind, int code, const char* message) const = 0;

@@ -63,8 +63,58 @@ class PGDialect : public CdDBDialect {
 
   // The server skips the rows: they never travel to the client.
   bool AppendPaging(int offset, int count, std::string* sql) const override {
-    *sql += " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(offset);
+    AppendRowLimit(offset, count, sql);
     return true;
+  }
+
+  void AppendRowLimit(int offset, int count, std::string* sql) const override {
+    *sql += " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(offset);
+  }
+
+  // PostgreSQL's own rule is the opposite: NULL sorts as the largest value.
+  const char* NullsOrder(bool descending) const override {
+    return descending ? " NULLS LAST" : " NULLS FIRST";
+  }
+
+  // Statement triggers that count the statement's rows from its transition table: a batch of
+  // a million rows moves the counter once. The function is (re)made first, under a lock that
+  // makes two transactions creating tables at once take turns.
+  void RowCounterStatements(const char* data_table, const char* counter_table, const char* function,
+                            const char* table_id,
+                            std::vector<std::string>* statements) const override {
+    statements->clear();
+    statements->emplace_back();
+    KeyLockStatement(function, &statements->back());
+    statements->push_back(std::string("CREATE OR REPLACE FUNCTION ") + function +
+                          "() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                          "DECLARE\n"
+                          "  changed bigint := 0;\n"
+                          "BEGIN\n"
+                          "  IF TG_OP = 'INSERT' THEN\n"
+                          "    SELECT count(*) INTO changed FROM qvo_rows;\n"
+                          "  ELSIF TG_OP = 'DELETE' THEN\n"
+                          "    SELECT -count(*) INTO changed FROM qvo_rows;\n"
+                          "  END IF;\n"
+                          "  UPDATE " +
+                          counter_table +
+                          " SET ROW_COUNT = ROW_COUNT + changed, CHANGE_COUNT = CHANGE_COUNT + 1\n"
+                          "    WHERE TABLE_ID = TG_ARGV[0];\n"
+                          "  RETURN NULL;\n"
+                          "END\n"
+                          "$$");
+    const struct {
+      const char* suffix;
+      const char* event;
+      const char* transition;
+    } kTriggers[] = {{"_rci", "INSERT", " REFERENCING NEW TABLE AS qvo_rows"},
+                     {"_rcd", "DELETE", " REFERENCING OLD TABLE AS qvo_rows"},
+                     {"_rcu", "UPDATE", ""}};
+    for (const auto& trigger : kTriggers) {
+      statements->push_back(std::string("CREATE TRIGGER ") + data_table + trigger.suffix +
+                            " AFTER " + trigger.event + " ON " + data_table + trigger.transition +
+                            " FOR EACH STATEMENT EXECUTE FUNCTION " + function + "('" + table_id +
+                            "')");
+    }
   }
 
   bool IsError(CdDBErrorKind kind, int code, const char* /*message*/) const override {

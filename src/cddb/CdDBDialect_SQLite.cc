@@ -81,6 +81,32 @@ class SQLiteDialect : public CdDBDialect {
     return true;
   }
 
+  void AppendRowLimit(int offset, int count, std::string* sql) const override {
+    *sql += " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(offset);
+  }
+
+  const char* NullsOrder(bool /*descending*/) const override { return ""; }
+
+  // Row triggers: each changed row moves the counter by one.
+  void RowCounterStatements(const char* data_table, const char* counter_table,
+                            const char* /*function*/, const char* table_id,
+                            std::vector<std::string>* statements) const override {
+    const struct {
+      const char* suffix;
+      const char* event;
+      const char* rows;
+    } kTriggers[] = {{"_rci", "INSERT", "ROW_COUNT=ROW_COUNT+1,"},
+                     {"_rcd", "DELETE", "ROW_COUNT=ROW_COUNT-1,"},
+                     {"_rcu", "UPDATE", ""}};
+    statements->clear();
+    for (const auto& trigger : kTriggers) {
+      statements->push_back(std::string("CREATE TRIGGER ") + data_table + trigger.suffix +
+                            " AFTER " + trigger.event + " ON " + data_table + " BEGIN UPDATE " +
+                            counter_table + " SET " + trigger.rows +
+                            "CHANGE_COUNT=CHANGE_COUNT+1 WHERE TABLE_ID='" + table_id + "'; END");
+    }
+  }
+
   bool IsError(CdDBErrorKind kind, int code, const char* message) const override {
     bool plain_error = (code & 0xff) == SQLITE_ERROR;
     switch (kind) {

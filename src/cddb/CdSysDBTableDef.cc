@@ -10,6 +10,8 @@
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDBColumn.h"
+#include "cddb/CdSysDBRowCounter.h"
+#include "cddb/CdSysDBSortIndex.h"
 #include "cddb/CdSysDBTable.h"
 
 namespace {
@@ -293,6 +295,8 @@ int CdSysDBTableDef::CreateDataTable(CdDBConnection* connection) const {
       sql += ',';
     }
     std::vector<CdDBColumnDef> unique;
+    std::vector<std::string> sorted(std::begin(kCdSysDBSortedFixedColumns),
+                                    std::end(kCdSysDBSortedFixedColumns));
     for (const CdColumn* column : UserColumnsInOrder(columns)) {
       CdDBColumnDef def;
       bool has_type = false;
@@ -303,6 +307,7 @@ int CdSysDBTableDef::CreateDataTable(CdDBConnection* connection) const {
       dialect.AppendColumn(def, &sql);
       sql += ',';
       if (!def.unique_name.empty()) unique.push_back(def);
+      if (CdSysDBHasSortIndex(*column)) sorted.push_back(def.name);
     }
     sql += " CONSTRAINT " + table + "_PK PRIMARY KEY (ID))";
     rc = Run(connection, sql);
@@ -314,7 +319,11 @@ int CdSysDBTableDef::CreateDataTable(CdDBConnection* connection) const {
       rc = Run(connection, statement);
       if (rc != 0) return rc;
     }
-    return kCdDBOk;
+    for (const std::string& column : sorted) {
+      rc = CdSysDBCreateSortIndex(connection, table, column);
+      if (rc != 0) return rc;
+    }
+    return CdSysDBCreateRowCounter(connection, prefix.c_str(), table_id.c_str());
   });
 }
 
@@ -387,9 +396,17 @@ int CdSysDBTableDef::ApplyChanges(CdDBConnection* connection) const {
       }
       if (rc != 0) return rc;
     }
+    for (const auto& column : columns) {
+      if (column->change_mark() != kCdColumnToAdd || !CdSysDBHasSortIndex(*column)) continue;
+      rc = CdSysDBCreateSortIndex(connection, table, column->Get(CdColumnField::kNameA));
+      if (rc != 0) return rc;
+    }
 
     for (const CdColumn* column : dropped) {
       const std::string& name = column->Get(CdColumnField::kNameA);
+      // SQLite drops no column that an index holds.
+      rc = CdSysDBDropSortIndex(connection, table, name);
+      if (rc != 0) return rc;
       if (column->IsUnique()) {
         std::string drop_unique;
         std::string unique_name = table;
@@ -436,6 +453,8 @@ int CdSysDBTableDef::DropTables(CdDBConnection* connection) const {
                                                                    column->ColumnId()));
       if (rc != 0) return rc;
     }
-    return Run(connection, "DROP TABLE " + table);
+    rc = Run(connection, "DROP TABLE " + table);
+    if (rc != 0) return rc;
+    return CdSysDBDropRowCounter(connection, prefix.c_str(), table_id.c_str());
   });
 }

@@ -52,21 +52,23 @@ class CdSysDBTableDef {
   [[nodiscard]] int Read(const NUioObjList& list, const char* prefix);
 
   // Creates the data table: the six fixed columns, one column per user column (COLUMN_ID 1
-  // or more, in SEQNO order) with an SQL type, the primary key on ID, and the unique
-  // constraint of each user column whose UNIQ is "1".
+  // or more, in SEQNO order) with an SQL type, the primary key on ID, the unique constraint of
+  // each user column whose UNIQ is "1", the sort indexes (cddb/CdSysDBSortIndex.h) and the
+  // row counter with its triggers (cddb/CdSysDBRowCounter.h).
   [[nodiscard]] int CreateDataTable(CdDBConnection* connection) const;
   // Creates the attachment table of a column (types 16 and 17) of a table, whose rows are
   // deleted with their data row.
   [[nodiscard]] static int CreateAttachmentTable(CdDBConnection* connection, const char* prefix,
                                                  const char* table_id, int column_id);
   // Applies the change marks to the data table: adds the columns marked 1 (with their unique
-  // constraints), drops those marked 2 (with theirs), creates the attachment tables of the
-  // added columns of types 16 and 17 and drops those of the dropped ones. -1711 before any
-  // statement when a column to add has no SQL type (12, 16, unknown); -1111, also recorded as
-  // the last database error, when duplicates prevent a unique constraint. A column or
+  // constraints and sort indexes), drops those marked 2 (with theirs), creates the attachment
+  // tables of the added columns of types 16 and 17 and drops those of the dropped ones. -1711
+  // before any statement when a column to add has no SQL type (12, 16, unknown); -1111, also
+  // recorded as the last database error, when duplicates prevent a unique constraint. A column or
   // attachment table that is already missing counts as dropped.
   [[nodiscard]] int ApplyChanges(CdDBConnection* connection) const;
-  // Drops the attachment tables of the columns of types 16 and 17, then the data table.
+  // Drops the attachment tables of the columns of types 16 and 17, then the data table and its
+  // row counter.
   [[nodiscard]] int DropTables(CdDBConnection* connection) const;
 
   std::string table_id;

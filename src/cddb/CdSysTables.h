@@ -14,6 +14,11 @@ inline constexpr char kCdSysTableView[] = "TM_VIEW";             // saved views 
 inline constexpr char kCdSysTableViewWhere[] = "TM_VIEWWHERE";   // the conditions of views
 inline constexpr char kCdSysTableViewCol[] = "TM_VIEWCOLMN";     // the columns of views
 inline constexpr char kCdSysTablePrivateViewCol[] = "TMPR_VIEWCOLMN";  // a user's own columns
+// One row per user data table: TABLE_ID, ROW_COUNT (rows now) and CHANGE_COUNT (a stamp that
+// every insert, update and delete moves on), kept by triggers on the data table.
+inline constexpr char kCdSysTableRowCount[] = "TM_ROWCOUNT";
+// PostgreSQL: the trigger function, shared by every data table, that keeps those rows.
+inline constexpr char kCdSysRowCountFunction[] = "TM_ROWCOUNT_KEEP";
 // Memberships: users in groups, customers in customer groups.
 inline constexpr char kCdSysTableGroupUser[] = "TM_GROUP_USER";
 inline constexpr char kCdSysTableGroupCustomer[] = "TM_GROUP_CUSTOMER";

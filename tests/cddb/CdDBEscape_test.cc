@@ -44,6 +44,15 @@ class LineContinuationDialect : public CdDBDialect {
   bool AppendPaging(int offset, int count, std::string* sql) const override {
     return base_.AppendPaging(offset, count, sql);
   }
+  void AppendRowLimit(int offset, int count, std::string* sql) const override {
+    base_.AppendRowLimit(offset, count, sql);
+  }
+  const char* NullsOrder(bool descending) const override { return base_.NullsOrder(descending); }
+  void RowCounterStatements(const char* data_table, const char* counter_table, const char* function,
+                            const char* table_id,
+                            std::vector<std::string>* statements) const override {
+    base_.RowCounterStatements(data_table, counter_table, function, table_id, statements);
+  }
   bool IsError(CdDBErrorKind kind, int code, const char* message) const override {
     return base_.IsError(kind, code, message);
   }

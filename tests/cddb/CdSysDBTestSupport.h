@@ -30,6 +30,9 @@ class DictionaryTest : public BackendTest {
                 "PRIMARY KEY (TABLE_ID, COLUMN_ID)");
     CreateTable(Table("TM_LASTID_SYS"),
                 "TABLE_KIND varchar(2) NOT NULL, LAST_ID varchar(12), PRIMARY KEY (TABLE_KIND)");
+    CreateTable(Table("TM_ROWCOUNT"),
+                "TABLE_ID varchar(12) NOT NULL, ROW_COUNT bigint, CHANGE_COUNT bigint, "
+                "PRIMARY KEY (TABLE_ID)");
     CreateTable(Table("TM_VIEW"),
                 "VIEW_ID varchar(12) NOT NULL, REGIST_DATE varchar(14), UPDATE_DATE varchar(14), "
                 "SEQNO varchar(12), TABLE_ID varchar(12), VIEW_KIND integer, SQL_FORM text, "
