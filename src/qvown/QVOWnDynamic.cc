@@ -386,18 +386,19 @@ int QVOWnDynamic::WriteField(int row, const char* value, const QVOWnFieldForm& f
   return 0;
 }
 
-void QVOWnDynamic::NameTheColumn(const QVOWnDictColumn& dict) {
-  // The message screen names the column; a name that cannot be kept leaves it unnamed.
-  if (App()->MessageColumnName().Assign(dict.column.Get(CdColumnField::kName).c_str()) != 0) {
-    App()->MessageColumnName().Clear();
-  }
+void QVOWnDynamic::NameTheColumn(const QVOWnDictColumn& dict, int status) {
+  // A refused value's message has a place for the name; the others get it appended. A name
+  // that cannot be kept leaves the message without it.
+  NUString& text =
+      status == kWnErrFieldRead ? App()->MessageArgument() : App()->MessageColumnName();
+  if (text.Assign(dict.column.Get(CdColumnField::kName).c_str()) != 0) text.Clear();
 }
 
 int QVOWnDynamic::SetRecordValue(const QVOWnDictColumn& dict, const std::string& value) {
   std::string normal;
   int rc = dict.type->Normalize(dict.column, value.c_str(), &normal);
   if (rc != 0) {
-    NameTheColumn(dict);
+    NameTheColumn(dict, kWnErrFieldRead);
     QVO_LOG_LINE("[%s:%d] ret=[%d] fld=[%s]", rc, dict.NameA().c_str());
     return kWnErrFieldRead;
   }
@@ -408,7 +409,7 @@ int QVOWnDynamic::SetRecordValue(const QVOWnDictColumn& dict, const std::string&
     rc = data_->SetStrValue(column, normal.c_str());
   }
   if (rc != 0) {
-    NameTheColumn(dict);
+    NameTheColumn(dict, kWnErrRecordFill);
     QVO_LOG_LINE("[%s:%d] ret=[%d] key=[%s] val=[%s]", rc, column, normal.c_str());
     return kWnErrRecordFill;
   }
@@ -430,7 +431,7 @@ int QVOWnDynamic::FillRecord(const char* prefix, const char* key, const char* su
     bool changed = true;
     int rc = ReadField(static_cast<int>(row), prefix, suffix, &value, &changed);
     if (rc != 0) {
-      NameTheColumn(dict);
+      NameTheColumn(dict, rc);
       return rc;
     }
     if (!changed) continue;

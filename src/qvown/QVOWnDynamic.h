@@ -134,8 +134,8 @@ class QVOWnDynamic : public QVOWn {
   [[nodiscard]] static int FindDictColumns(const CdDB& rows, bool display_flags,
                                            std::vector<QVOWnDictColumn>* columns);
 
-  // Hands the column's NAME to the message screen.
-  void NameTheColumn(const QVOWnDictColumn& dict);
+  // Hands the column's NAME to the message screen of `status`.
+  void NameTheColumn(const QVOWnDictColumn& dict, int status);
   const std::string& ViewId() const { return view_id_; }
   const std::string& TableId() const { return table_id_; }
   void SetTableId(const char* table_id) { table_id_ = table_id != nullptr ? table_id : ""; }

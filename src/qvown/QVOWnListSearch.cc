@@ -76,7 +76,7 @@ int QVOWnListSearch::AddCondition(const QVOWnDictColumn& dict, const std::string
       App()->GetConnection()->Dialect(), dict.NameA().c_str(), from.c_str(), to.c_str(),
       dict.column.Get(CdColumnField::kColumnType).c_str(), true, kCdViewMatchContains, &sql);
   if (rc != 0) {
-    NameTheColumn(dict);
+    NameTheColumn(dict, kWnErrCondition);
     QVO_LOG_LINE("[%s:%d] ret=[%d] fld=[%s]", rc, dict.NameA().c_str());
     return kWnErrCondition;
   }

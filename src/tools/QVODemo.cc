@@ -57,7 +57,7 @@ struct DemoColumn {
   const char* selval;   // the choices, each followed by a tab, after a leading tab
   const char* attr;     // display attributes, each NAME=value followed by a tab
   const char* preval;   // preset value
-  const char* colview;  // "1" listed in the data list, "0" not
+  const char* colview;  // "1" listed in the data list, "2" listed and editable there, "0" not
 };
 
 // One condition of a saved view on a column: a value, or for the ranges (numbers, dates) a
@@ -107,8 +107,8 @@ std::vector<DemoTable> DemoTables() {
           {"都道府県", select, 20, false, "\t北海道\t東京都\t神奈川県\t愛知県\t大阪府\t福岡県\t",
            "ROW=1\t", nullptr, "1"},
           {"電話番号", text, 20, false, nullptr, nullptr, nullptr, "1"},
-          {"顧客ランク", radio, 4, false, "\tA\tB\tC\t", nullptr, "B", "1"},
-          {"商談金額", number, 12, false, nullptr, "UNIT_R=円\t", nullptr, "1"},
+          {"顧客ランク", radio, 4, false, "\tA\tB\tC\t", nullptr, "B", "2"},
+          {"商談金額", number, 12, false, nullptr, "UNIT_R=円\t", nullptr, "2"},
           {"次回商談日", date, 8, false, nullptr, nullptr, nullptr, "1"},
           {"関心分野", check, 255, false, "\t会計ソフト\t勤怠管理\t顧客管理\t保守サービス\t",
            nullptr, nullptr, "1"},
@@ -162,7 +162,7 @@ std::vector<DemoTable> DemoTables() {
            "1"},
           {"金額", number, 10, true, nullptr, "UNIT_R=円\t", nullptr, "1"},
           {"内容", area, 500, false, nullptr, "ROW=3\tCOL=50\t", nullptr, "1"},
-          {"承認状況", radio, 10, false, "\t未承認\t承認済\t", nullptr, "未承認", "1"},
+          {"承認状況", radio, 10, false, "\t未承認\t承認済\t", nullptr, "未承認", "2"},
       },
       {
           {"tanaka", {"田中 一郎", "+0/02", "交通費", "1280", "さくら商事訪問 電車代", "承認済"}},
