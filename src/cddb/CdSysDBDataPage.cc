@@ -142,8 +142,10 @@ void BuildRead(const CdDBDialect& dialect, const std::string& prefix, const CdDa
   std::vector<SeekRange> ranges = SeekRanges(sort, descending, *read.from, read.inclusive);
   std::vector<std::string> parts;
   for (const SeekRange& range : ranges) {
-    std::string part = select + from_where + (query.condition.empty() ? " WHERE " : " AND ") +
-                       range.condition + order;
+    std::string part = select + from_where;
+    part += query.condition.empty() ? " WHERE " : " AND ";
+    part += range.condition;
+    part += order;
     dialect.AppendRowLimit(0, read.limit, &part);
     parts.push_back(part);
     values->insert(values->end(), range.values.begin(), range.values.end());
@@ -240,6 +242,7 @@ int CdSysDBDataPage::SelectPage(CdDBConnection* connection, const CdDataPageQuer
     std::vector<std::string> values;
     BuildRead(connection->Dialect(), GetPrefix(), query, read, &sql, &values);
     std::vector<const char*> params;
+    params.reserve(values.size());
     for (const std::string& value : values) params.push_back(value.c_str());
     std::vector<std::string> columns = SelectedColumns(query);
     int sort_index = static_cast<int>(std::find(columns.begin(), columns.end(), SortColumn(query)) -
