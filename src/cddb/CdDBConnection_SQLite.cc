@@ -283,6 +283,13 @@ int CdDBConnection_SQLite::Execute(const char* sql, const char* text_param, cons
   return UpdateResult(sql, changes);
 }
 
+namespace {
+
+constexpr char kBatchCacheSize[] = "PRAGMA cache_size=-262144";  // 256 MB
+constexpr char kDefaultCacheSize[] = "PRAGMA cache_size=-2000";  // SQLite's default, 2 MB
+
+}  // namespace
+
 int CdDBConnection_SQLite::ExecuteBatch(const char* sql, int parameter_count,
                                         const CdDBBatchRows& next_row) {
   set_records_affected(0);
@@ -294,8 +301,14 @@ int CdDBConnection_SQLite::ExecuteBatch(const char* sql, int parameter_count,
   // A failing row undoes the rows before it, not the transaction.
   int code = Run("SAVEPOINT qvo_batch");
   if (code != SQLITE_OK) return Fail(code);
+  // Rows of a batch land all over the table's indexes: with the default cache every insert
+  // rereads index pages from disk. The larger cache is for the batch only.
+  code = Run(kBatchCacheSize);
+  if (code != SQLITE_OK) return Fail(code);
   int64_t rows = 0;
   rc = RunBatch(sql, parameter_count, next_row, &rows);
+  const int restored = Run(kDefaultCacheSize);
+  if (rc == 0 && restored != SQLITE_OK) rc = Fail(restored);
   if (rc != 0) {
     if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
     if (in_transaction_) static_cast<void>(Run("ROLLBACK TO qvo_batch; RELEASE qvo_batch"));

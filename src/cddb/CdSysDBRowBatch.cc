@@ -1,11 +1,16 @@
 #include "cddb/CdSysDBRowBatch.h"
 
+#include <iterator>
+#include <memory>
+
 #include "cddb/CdColumn.h"
 #include "cddb/CdDB.h"
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDB.h"
+#include "cddb/CdSysDBSortIndex.h"
+#include "cddb/CdSysDBTableDef.h"
 
 namespace {
 
@@ -44,6 +49,25 @@ std::string InsertStatement(const char* prefix, const char* table_id,
          marks + ")";
 }
 
+// From this many rows on, the sort indexes are dropped and built again after the rows:
+// one sorted build costs far less than keeping every index in order row by row.
+constexpr long kRebuildIndexesFrom = 10000;
+
+// The columns of the table's sort indexes.
+int SortedColumns(CdDBConnection* connection, const char* prefix, const char* table_id,
+                  std::vector<std::string>* columns) {
+  std::unique_ptr<CdSysDBTableDef> def;
+  const int rc = CdSysDBTableDef::Load(connection, prefix, table_id, &def);
+  if (rc != 0) return rc;
+  columns->assign(std::begin(kCdSysDBSortedFixedColumns), std::end(kCdSysDBSortedFixedColumns));
+  for (const auto& column : def->columns) {
+    if (column->ColumnId() > 0 && CdSysDBHasSortIndex(*column)) {
+      columns->push_back(column->Get(CdColumnField::kNameA));
+    }
+  }
+  return kCdDBOk;
+}
+
 }  // namespace
 
 int CdSysDBAddRows(CdDBConnection* connection, const char* prefix, const char* table_id,
@@ -69,6 +93,16 @@ int CdSysDBAddRows(CdDBConnection* connection, const char* prefix, const char* t
     }
     if (CdDBCheckId(last.c_str()) != 0) return kCdDBErrIdTooLong;
 
+    std::vector<std::string> sorted;
+    const std::string table = CdColumnDataTable(prefix, table_id);
+    if (count >= kRebuildIndexesFrom) {
+      rc = SortedColumns(connection, prefix, table_id, &sorted);
+      for (size_t i = 0; rc == 0 && i < sorted.size(); ++i) {
+        rc = CdSysDBDropSortIndex(connection, table, sorted[i]);
+      }
+      if (rc != 0) return rc;
+    }
+
     std::string sql = InsertStatement(prefix, table_id, columns);
     std::string id = first;
     long row = 0;
@@ -87,6 +121,9 @@ int CdSysDBAddRows(CdDBConnection* connection, const char* prefix, const char* t
                                     ++row;
                                     return true;
                                   });
+    for (size_t i = 0; rc == 0 && i < sorted.size(); ++i) {
+      rc = CdSysDBCreateSortIndex(connection, table, sorted[i]);
+    }
     if (rc != 0) return rc;
     return last_ids.StoreLastId(connection, table_id, "-1", last.c_str(), true);
   });

@@ -471,6 +471,42 @@ bool FitsColumn(const CdColumn& column, std::string value) {
   }
 }
 
+// A fill large enough to build the sort indexes again after its rows leaves the same indexes.
+TEST_P(QvoctlDemoTest, ALargeFillKeepsTheSortIndexes) {
+  MakeDemo("--demo");
+  ASSERT_EQ(Open(), 0);
+  std::vector<std::string> names;
+  const std::string expenses = StartedTables(&names)[Sjis("経費精算")];
+  const std::string table = "QUVO_TBL" + expenses;
+  const std::string sql = IsPg()
+                              ? "SELECT indexname FROM pg_indexes WHERE tablename=lower('" + table +
+                                    "') ORDER BY indexname"
+                              : "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='" +
+                                    table + "' ORDER BY name";
+  auto indexes = [&] {
+    CdDB rows("QUVO", Dialect());
+    rows.SetSQL(sql.c_str());
+    std::vector<std::string> names;
+    if (rows.Select(connection_.get(), 0, 0) != 0) return names;
+    for (int row = 1; row <= rows.GetRowCount(); ++row) {
+      const char* name = nullptr;
+      if (rows.GetValue(row, 0, &name) == 0 && name != nullptr) names.emplace_back(name);
+    }
+    return names;
+  };
+  const std::vector<std::string> before = indexes();
+  ASSERT_GT(before.size(), 3u);
+  ASSERT_EQ(connection_->Close(), 0);
+
+  CommandResult fill = RunQvoctl("fill " + home_ + " --table " + expenses + " --rows 10000");
+  ASSERT_EQ(fill.exit_code, 0) << fill.output;
+
+  ASSERT_EQ(Open(), 0);
+  EXPECT_EQ(indexes(), before);
+  CdSysDBDynamic rows("QUVO", Dialect(), nullptr, expenses.c_str());
+  EXPECT_EQ(rows.CountAll(connection_.get()), 36 + 10000);
+}
+
 TEST_P(QvoctlDemoTest, FillAddsRowsThatFitTheirColumns) {
   MakeDemo("--demo");
   ASSERT_EQ(Open(), 0);
