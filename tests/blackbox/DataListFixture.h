@@ -208,10 +208,14 @@ class DataListFixture : public testing::TestWithParam<std::string> {
     });
   }
 
-  void RemoveRow(const std::string& table_id, const std::string& row_id) {
+  void RemoveRows(const std::string& table_id, const std::vector<std::string>& row_ids) {
     Write([&](CdDBConnection* connection) {
       CdSysDBDynamic data(kPrefix, connection->Dialect(), nullptr, table_id.c_str());
-      return data.RemoveRecord(connection, "ID", row_id.c_str());
+      for (const std::string& row_id : row_ids) {
+        const int rc = data.RemoveRecord(connection, "ID", row_id.c_str());
+        if (rc != 0) return rc;
+      }
+      return 0;
     });
   }
 
@@ -265,7 +269,8 @@ class DataListFixture : public testing::TestWithParam<std::string> {
   std::string Page(const std::string& query, const std::string& user_id) {
     const CgiResult result = Get(query, user_id);
     EXPECT_EQ(result.exit_code, 0) << query;
-    EXPECT_TRUE(Has(result.Body(), "[tail]\n")) << query << ": " << result.output.substr(0, 600);
+    EXPECT_TRUE(Has(result.Body(), "[tail]\n"))
+        << query << ": " << Code(result) << " " << Between(result.Body(), "msg=[", "]\n");
     return result.Body();
   }
 
