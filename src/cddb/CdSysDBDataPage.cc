@@ -88,10 +88,13 @@ struct PageRead {
 };
 
 PageRead ChooseRead(int first_row, int page_size, int hits, const CdDataPageMark* previous,
-                    uint64_t key) {
+                    uint64_t key, int64_t stamp) {
   PageRead read;
   read.limit = page_size;
-  if (previous != nullptr && previous->query_key == key) {
+  // Boundary rows place a page only while the table is as it was when they were read: after
+  // a change the rows before them are no longer first_row rows.
+  if (previous != nullptr && previous->query_key == key && stamp >= 0 && previous->stamp == stamp &&
+      previous->hits == hits) {
     if (first_row == previous->first_row + previous->shown && previous->last.usable) {
       read.from = &previous->last;
       return read;
@@ -237,19 +240,27 @@ int CdSysDBDataPage::SelectPage(CdDBConnection* connection, const CdDataPageQuer
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
     uint64_t key = QueryKey(query);
-    PageRead read = ChooseRead(first_row, page_size, hits, previous, key);
-    std::string sql;
-    std::vector<std::string> values;
-    BuildRead(connection->Dialect(), GetPrefix(), query, read, &sql, &values);
-    std::vector<const char*> params;
-    params.reserve(values.size());
-    for (const std::string& value : values) params.push_back(value.c_str());
+    const int64_t stamp = counted_key_ == key && counted_hits_ == hits ? counted_stamp_ : -1;
     std::vector<std::string> columns = SelectedColumns(query);
     int sort_index = static_cast<int>(std::find(columns.begin(), columns.end(), SortColumn(query)) -
                                       columns.begin());
+    const size_t expected = static_cast<size_t>(std::max(0, std::min(page_size, hits - first_row)));
     std::vector<bool> nulls;
-    int rc = HoldPage(connection, sql, params, first_row, hits, read.reversed, sort_index, &nulls);
-    if (rc != 0) return rc;
+    int rc = kCdDBOk;
+    for (const CdDataPageMark* from : {previous, static_cast<const CdDataPageMark*>(nullptr)}) {
+      PageRead read = ChooseRead(first_row, page_size, hits, from, key, stamp);
+      std::string sql;
+      std::vector<std::string> values;
+      BuildRead(connection->Dialect(), GetPrefix(), query, read, &sql, &values);
+      std::vector<const char*> params;
+      params.reserve(values.size());
+      for (const std::string& value : values) params.push_back(value.c_str());
+      rc = HoldPage(connection, sql, params, first_row, hits, read.reversed, sort_index, &nulls);
+      if (rc != 0) return rc;
+      // A seek that finds fewer rows than the page holds (a change the stamp could not
+      // tell) is read again by position.
+      if (read.from == nullptr || nulls.size() == expected) break;
+    }
 
     CdDataPageMark mark;
     mark.first_row = first_row;
@@ -257,7 +268,7 @@ int CdSysDBDataPage::SelectPage(CdDBConnection* connection, const CdDataPageQuer
     mark.shown = static_cast<int>(nulls.size());
     mark.query_key = key;
     mark.hits = hits;
-    mark.stamp = counted_key_ == key && counted_hits_ == hits ? counted_stamp_ : -1;
+    mark.stamp = stamp;
     for (auto [boundary, index] :
          {std::pair{&mark.first, size_t{0}}, std::pair{&mark.last, nulls.size() - 1}}) {
       if (nulls.empty()) break;

@@ -8,6 +8,7 @@
 #include "cddb/CdColumnType.h"
 #include "cddb/CdDB.h"
 #include "cddb/CdDBStatus.h"
+#include "nu/NUSjis.h"
 
 namespace {
 
@@ -39,9 +40,18 @@ int CdViewAppendCondition(const CdDBDialect& dialect, const char* column, const 
     try {
       std::string sql;
       const CdColumnType* column_type_object = CdFindColumnType(type);
-      rc = column_type_object == nullptr ? kCdDBErrColumnType
-                                         : column_type_object->AppendCondition(
-                                               dialect, column, value, value2, like, mode, &sql);
+      const bool compares_text = column_type_object != nullptr &&
+                                 (column_type_object->Compare() == CdColumnCompare::kText ||
+                                  column_type_object->Compare() == CdColumnCompare::kChoices);
+      if (column_type_object == nullptr) {
+        rc = kCdDBErrColumnType;
+      } else if (compares_text && (!NUSjisIsWellFormed(value) || !NUSjisIsWellFormed(value2))) {
+        // A database that checks its encoding refuses the whole statement for such a value;
+        // on every backend it matches nothing instead.
+        sql = "1=0";
+      } else {
+        rc = column_type_object->AppendCondition(dialect, column, value, value2, like, mode, &sql);
+      }
       if (rc == 0) *out += sql;
     } catch (const std::bad_alloc&) {
       rc = kCdDBErrNoMemory;

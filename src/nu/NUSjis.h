@@ -39,4 +39,16 @@ constexpr size_t NUSjisCharLength(const char* at) {
              : 1;
 }
 
+// True when every lead byte of the zero-terminated text starts a two-byte character: a text
+// a database that checks its encoding accepts. Null counts as well formed.
+constexpr bool NUSjisIsWellFormed(const char* text) {
+  if (text == nullptr) return true;
+  for (const char* at = text; *at != '\0'; at += NUSjisCharLength(at)) {
+    if (NUSjisIsLeadByte(static_cast<unsigned char>(at[0])) && NUSjisCharLength(at) == 1) {
+      return false;
+    }
+  }
+  return true;
+}
+
 #endif  // QVO_NU_NUSJIS_H_

@@ -63,6 +63,10 @@ TEST(CdViewConditionTest, BuildsTheConditionOfEveryColumnType) {
       {kCol, "it's", nullptr, "3", true, 1, 0, "COL000000001 like 'it''s%'{E}"},
       // A Shift_JIS character whose second byte is the escape character stays whole.
       {kCol, "\x83\x5c", nullptr, "3", true, 2, 0, "COL000000001 like '%\x83\x5c%'{E}"},
+      // A lead byte without its second byte matches nothing instead of reaching the database.
+      {kCol, "\x83' or 'a'='a", nullptr, "3", true, 2, 0, "1=0"},
+      {kCol, "x\x83", nullptr, "3", false, 2, 0, "1=0"},
+      {kCol, "\x83", nullptr, "9", false, 2, 0, "1=0"},
       {kCol, "abc", nullptr, "3", true, 3, kCdDBErrArgument, ""},
       {kCol, "", nullptr, "3", true, 2, 0, ""},
       {kCol, nullptr, nullptr, "3", false, 2, 0, ""},
