@@ -108,6 +108,28 @@ async function startInstallation() {
   }
 }
 
+// Adds an ordinary user with the installation's password and no group through `qvoctl user
+// add`; returns the new user's id.
+function addUser(installation, loginId, name) {
+  const added = spawnSync(
+    path.join(binDir, 'qvoctl'),
+    ['user', 'add', installation.home, '--login', loginId, '--password-file', '-', '--name', name],
+    { input: `${installation.password}\n`, encoding: 'utf8' },
+  );
+  const id = added.status === 0 && added.stdout.match(/\(([0-9a-z]+)\)\s*$/);
+  if (!id) throw new Error(`qvoctl user add ${loginId} failed: ${added.stderr}`);
+  return id[1];
+}
+
+// Runs SQL statements on the database of a SQLite installation, for settings no screen or
+// command makes yet; returns what sqlite3 prints.
+function sqlite(installation, statements) {
+  const database = path.join(installation.home, 'qvodata', 'qvocdb.sqlite');
+  const run = spawnSync('sqlite3', ['-bail', database], { input: statements, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`sqlite3 failed: ${run.stderr}`);
+  return run.stdout;
+}
+
 // A headless chromium with a fresh profile that can reach nothing but the loopback address.
 // Every request URL is recorded in `requests`. Returns { context, page, requests, close }.
 async function openBrowser() {
@@ -260,6 +282,8 @@ function catalogueText(code) {
 module.exports = {
   demoUsers,
   startInstallation,
+  addUser,
+  sqlite,
   openBrowser,
   sessionAs,
   openFrameSet,
