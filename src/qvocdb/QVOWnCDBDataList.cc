@@ -413,17 +413,13 @@ int QVOWnCDBDataList::SetPageValues(DovNUTemplateToOutput* renderer) {
   return rc;
 }
 
-int QVOWnCDBDataList::WriteBody(DovNUTemplateToOutput* renderer) {
-  if (App() == nullptr || Page() == nullptr) return kWnErrNoApplication;
-  int rc = 0;
-  if (Hits() > 0) {
-    rc = WritePageSelector(renderer);
-    if (rc == 0) rc = WriteTitle(renderer);
-    if (rc == 0) rc = WriteRows(renderer);
-    if (rc == 0) rc = OutputUpTo(renderer, "<!--nodata_s-->", "<!--nodata_e-->");
-  } else {
-    rc = OutputUpTo(renderer, "<!--listmv_s-->", "<!--list_e-->");
-  }
+int QVOWnCDBDataList::WriteList(DovNUTemplateToOutput* renderer) {
+  const int rc = QVOWnListSearch::WriteList(renderer);
   if (rc != 0) return rc;
-  return QVOWn::WriteBody(renderer);
+  return OutputUpTo(renderer, "<!--nodata_s-->", "<!--nodata_e-->");
+}
+
+int QVOWnCDBDataList::SkipList(DovNUTemplateToOutput* renderer) {
+  // The page selector lies inside the navigation, which goes with the list.
+  return OutputUpTo(renderer, "<!--listmv_s-->", "<!--list_e-->");
 }

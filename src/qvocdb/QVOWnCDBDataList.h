@@ -35,8 +35,10 @@ class QVOWnCDBDataList : public QVOWnListSearch {
   // the session's search values.
   [[nodiscard]] int AfterOpen() override;
   [[nodiscard]] int SetPageValues(DovNUTemplateToOutput* renderer) override;
-  // The list navigation and the list, or neither (and the "no rows" notice) without rows.
-  [[nodiscard]] int WriteBody(DovNUTemplateToOutput* renderer) override;
+  // The list, without the "no rows" notice.
+  [[nodiscard]] int WriteList(DovNUTemplateToOutput* renderer) override;
+  // Neither the list navigation nor the list: the "no rows" notice.
+  [[nodiscard]] int SkipList(DovNUTemplateToOutput* renderer) override;
   [[nodiscard]] int Command(std::string* query) override;
   // The check cell and the edit link of a row.
   [[nodiscard]] int RowLink(int data_row, std::string* out) override;

@@ -235,16 +235,22 @@ int QVOWnList::Emit(const std::string& text) {
 
 int QVOWnList::WriteBody(DovNUTemplateToOutput* renderer) {
   if (page_ == nullptr) return kWnErrNoApplication;
-  int rc = WritePageSelector(renderer);
-  if (rc != 0) return rc;
-  if (hits_ > 0) {
-    rc = WriteTitle(renderer);
-    if (rc == 0) rc = WriteRows(renderer);
-  } else {
-    rc = OutputUpTo(renderer, "<!--list_s-->", "<!--list_e-->");
-  }
+  const int rc = hits_ > 0 ? WriteList(renderer) : SkipList(renderer);
   if (rc != 0) return rc;
   return QVOWnDynamic::WriteBody(renderer);
+}
+
+int QVOWnList::WriteList(DovNUTemplateToOutput* renderer) {
+  int rc = WritePageSelector(renderer);
+  if (rc == 0) rc = WriteTitle(renderer);
+  if (rc == 0) rc = WriteRows(renderer);
+  return rc;
+}
+
+int QVOWnList::SkipList(DovNUTemplateToOutput* renderer) {
+  const int rc = WritePageSelector(renderer);
+  if (rc != 0) return rc;
+  return OutputUpTo(renderer, "<!--list_s-->", "<!--list_e-->");
 }
 
 int QVOWnList::WritePageSelector(DovNUTemplateToOutput* renderer) {

@@ -45,9 +45,12 @@ class QVOWnList : public QVOWnDynamic {
   // The base Open, then the first row is clamped to the last page.
   [[nodiscard]] int Open(DovNUTemplateToOutput* renderer) override;
   [[nodiscard]] int SetPageValues(DovNUTemplateToOutput* renderer) override;
-  // The page selector, the caption row and the rows (the stretch between "<!--list_s-->" and
-  // "<!--list_e-->" is left out without rows), then the rest of the template.
+  // WriteList with rows, SkipList without, then the rest of the template.
   [[nodiscard]] int WriteBody(DovNUTemplateToOutput* renderer) override;
+  // The page selector, the caption row and the rows.
+  [[nodiscard]] virtual int WriteList(DovNUTemplateToOutput* renderer);
+  // The page selector, and the stretch between "<!--list_s-->" and "<!--list_e-->" left out.
+  [[nodiscard]] virtual int SkipList(DovNUTemplateToOutput* renderer);
   [[nodiscard]] int Command(std::string* query) override;
   // Reads the first row of the page from the store ("ud" marks a move).
   [[nodiscard]] int OpenMore() override;
