@@ -22,7 +22,7 @@ done
 build=${positional[0]:?usage: datalist_bench.sh BUILD_DIR [SECONDS] [--pg]}
 seconds=${positional[1]:-5}
 if ((with_pg)) && [[ -z ${QVO_TEST_PG_PORT:-} ]]; then
-  exec "$here/../scripts/with-postgres.sh" "$0" "$@"
+  exec "$here/../scripts/with-postgres.sh" bash "$0" "$@"
 fi
 source "$here/lib/cgi-load.sh"
 find_programs "$build"
@@ -32,17 +32,35 @@ build_load_tools
 
 # The condition: 会社名 (COL000000001) contains 東京, in percent-encoded CP932.
 tokyo=%93%8C%8B%9E
-sorted_query() { echo "pg=cdbdatalist&sv_c_tid=$1&sv_fldsort=COL000000001&sv_order=1&sv_row=0&sv_COL000000001=$tokyo"; }
+sorted_query() {
+  echo "pg=cdbdatalist&sv_c_tid=$1&sv_fldsort=COL000000001&sv_order=1&sv_row=0&sv_COL000000001=$tokyo"
+}
 id_query() { echo "pg=cdbdatalist&sv_c_tid=$1&sv_fldsort=ID&sv_order=1&sv_row=$2"; }
 
-# Rows of the result table, fields joined by "|".
-results=("backend|page|rows|hits|ms/request|compared with|ratio|target|peak RSS KB")
+# Rows of the result table of a backend, fields joined by "|".
+results=()
 
-# The hit count the page shows ("N 件", 件 in CP932), or nothing.
+# The hit count the page shows ("N 件", 件 in CP932, tags and spaces between), or nothing.
 hit_count() {
-  { LC_ALL=C grep -aoP '[0-9][0-9,]*(?=\s*(&nbsp;)?\x8c\x8f)' "$1" || true; } | head -1 | tr -d ,
+  { LC_ALL=C grep -aoP '[0-9][0-9,]*(?=(<[^>]*>|\s|&nbsp;)*\x8c\x8f)' "$1" || true; } |
+    head -1 | tr -d ,
 }
 seconds_since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }'; }
+
+# Brings the database to the state of one in use after a fill: SQLite keeps the fill's whole
+# write-ahead log, which every new connection reads through until a later write restarts it;
+# PostgreSQL has not yet vacuumed and analysed the new rows. Prints what SQLite had left.
+settle() {  # DRIVER HOME TABLE_ID
+  if [[ $1 == sqlite ]]; then
+    local log=$2/qvodata/qvocdb.sqlite-wal
+    echo "write-ahead log left: $(($(stat -c %s "$log" 2>/dev/null || echo 0) / 1048576)) MB"
+    sqlite3 "$2/qvodata/qvocdb.sqlite" 'PRAGMA wal_checkpoint(TRUNCATE)' >/dev/null
+  else
+    PGPASSWORD=$QVO_TEST_PG_PASSWORD psql -q -h "$QVO_TEST_PG_HOST" -p "$QVO_TEST_PG_PORT" \
+      -U "$QVO_TEST_PG_USER" -d "$QVO_TEST_PG_DBNAME" -c "VACUUM ANALYZE QUVO_TBL$3" >/dev/null
+    echo "vacuumed and analysed"
+  fi
+}
 
 bench_backend() {  # DRIVER
   local driver=$1 home=$work/$1 init_args=()
@@ -67,10 +85,11 @@ bench_backend() {  # DRIVER
     cookie_of[$kind]=$cookies
   done
 
-  local started fill_100k fill_1m tid
+  local started fill_100k fill_1m settled_100k settled_1m tid
   started=$(date +%s.%N)
   tid=$("$bin/qvoctl" fill "$home" --table 顧客リスト --rows 99750 | awk '{print $NF}')
   fill_100k=$(seconds_since "$started")
+  settled_100k=$(settle "$driver" "$home" "$tid")
 
   serve_home "$home" "$bin/qvoctl"
 
@@ -80,7 +99,7 @@ bench_backend() {  # DRIVER
     curl -s -H "Cookie: ${cookie_of[$1]%%|*}" -o "$work/answer" \
       "http://127.0.0.1:$port/qvocdb.exe?$2"
     hits=$(hit_count "$work/answer")
-    if ! grep -qa 'class="grid"' "$work/answer" || [[ -z $hits ]] || ((hits == 0)) ||
+    if ! grep -qai 'class="grid"' "$work/answer" || [[ -z $hits ]] || ((hits == 0)) ||
       [[ -n $3 && $hits != "$3" ]]; then
       echo "$driver, $2: unexpected answer (hits ${hits:-none}, expected ${3:-some})" >&2
       # The message screen's text, when it is one.
@@ -91,8 +110,9 @@ bench_backend() {  # DRIVER
   }
   # Peak RSS of one run as the web server starts it, as the first user of the kind.
   rss_of() {  # KIND QUERY
-    (cd "$home" && env -i REQUEST_METHOD=GET QUERY_STRING="$2" SCRIPT_FILENAME="$home/qvocdb.exe" \
-      HTTP_COOKIE="${cookie_of[$1]%%|*}" /usr/bin/time -f '%M' ./qvocdb.exe 2>&1 >/dev/null | tail -1)
+    (cd "$home" && env -i REQUEST_METHOD=GET QUERY_STRING="$2" \
+      SCRIPT_FILENAME="$home/qvocdb.exe" HTTP_COOKIE="${cookie_of[$1]%%|*}" \
+      /usr/bin/time -f '%M' ./qvocdb.exe 2>&1 >/dev/null | tail -1)
   }
   # Both clients of a kind send QUERY for the set time and a result row is added; sets $ms,
   # the cost per request. With FIRST and STEP each client pages forward ("{row}" in QUERY,
@@ -120,7 +140,8 @@ bench_backend() {  # DRIVER
   sorted=$(sorted_query "$tid")
   page1=$(id_query "$tid" 0)
   fetch sorted "$sorted" ""
-  measure sorted "$sorted" "page 1, 会社名 contains 東京, by 会社名" 100000 trivial "$trivial_ms" "<= 6"
+  measure sorted "$sorted" "page 1, 会社名 contains 東京, by 会社名" 100000 \
+    trivial "$trivial_ms" "<= 6"
   fetch idorder "$page1" 100000
   measure idorder "$page1" "page 1, ID order" 100000 trivial "$trivial_ms" ""
   p1_100k_ms=$ms
@@ -128,6 +149,7 @@ bench_backend() {  # DRIVER
   started=$(date +%s.%N)
   "$bin/qvoctl" fill "$home" --table "$tid" --rows 900000 --seed 2 >/dev/null
   fill_1m=$(seconds_since "$started")
+  settled_1m=$(settle "$driver" "$home" "$tid")
 
   fetch idorder "$page1" 1000000
   measure idorder "$page1" "page 1, ID order" 1000000 "page 1 at 100000" "$p1_100k_ms" "<= 3"
@@ -141,11 +163,14 @@ bench_backend() {  # DRIVER
   measure idorder "$last" "last page, ID order" 1000000 "page 1 at 1000000" "$p1_1m_ms" "<= 1.5"
 
   stop_server
-  echo "$driver: qvoctl fill took $fill_100k s for 99,750 rows, $fill_1m s for 900,000 more"
+  echo
+  echo "$driver: qvoctl fill took $fill_100k s for 99,750 rows ($settled_100k)," \
+    "$fill_1m s for 900,000 more ($settled_1m)"
+  printf '%s\n' "backend|page|rows|hits|ms/request|compared with|ratio|target|peak RSS KB" \
+    "${results[@]}" | column -t -s '|'
+  results=()
 }
 
+echo "targets: ratios as shown; peak RSS at most 8192 KB for every page"
 bench_backend sqlite
 if ((with_pg)); then bench_backend postgresql; fi
-echo
-printf '%s\n' "${results[@]}" | column -t -s '|'
-echo "targets: ratios as shown; peak RSS at most 8192 KB for every page"
