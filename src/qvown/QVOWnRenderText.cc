@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "nu/NUSjisCut.h"
 #include "qvown/QVOWnColumnRendererKinds.h"
 #include "qvown/QVOWnRenderInputs.h"
 
@@ -53,17 +54,24 @@ class TextAreaRenderer : public QVOWnColumnRenderer {
         .Raw("</textarea>");
   }
 
+  // A list shows the beginning of the text: a field there would be posted with every
+  // button of the list and read back as a value of the column.
   void Display(const QVOWnRenderContext& context, QVOWnHtml* html) const override {
-    if (context.mode == QVOWnRenderMode::kList) {
-      ListArea(context, html);
-      return;
-    }
     HtmlEscapeFlags flags;
     flags.line_break = true;
-    html->Text(context.value, flags);
+    if (context.mode != QVOWnRenderMode::kList) {
+      html->Text(context.value, flags);
+      return;
+    }
+    std::string beginning;
+    NUSjisCut(context.value, kListTextBytes, "..", &beginning);
+    html->Text(beginning.c_str(), flags);
   }
 
  private:
+  // The bytes of a text area's value that a list shows.
+  static constexpr size_t kListTextBytes = 100;
+
   // A list cell keeps its row height: at most two rows of at most 32 columns.
   static void ListArea(const QVOWnRenderContext& context, QVOWnHtml* html) {
     html->Raw("<textarea name=\"")

@@ -250,6 +250,22 @@ class DataListFixture : public testing::TestWithParam<std::string> {
     });
   }
 
+  // A group with the user as a member; returns its id.
+  std::string AddGroup(const std::string& name, const std::string& member_id) {
+    const std::string id = install_->AddGroup(name, member_id);
+    EXPECT_TRUE(install_->ok()) << install_->error();
+    return id;
+  }
+
+  // Gives the members of a group an access kind on the table.
+  void GrantGroup(const std::string& table_id, const std::string& group_id, int kind) {
+    Write([&](CdDBConnection* connection) {
+      CdDBAcc access(kPrefix, connection->Dialect());
+      return access.AddAccess(connection, "QUVOTM_ACCG_DB", kind, group_id.c_str(),
+                              table_id.c_str());
+    });
+  }
+
   // A request of qvocdb.exe in the user's session (one per user, so that the page's stores
   // carry over as they do in a browser).
   CgiResult Get(const std::string& query, const std::string& user_id) {

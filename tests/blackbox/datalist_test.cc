@@ -348,6 +348,26 @@ TEST_P(DataListTest, RightsOfTheUser) {
   }
 }
 
+// Without an entry of her own, a user has the highest kind of her groups' entries.
+TEST_P(DataListTest, RightsThroughTheUsersGroups) {
+  Grant(items_, "", 0);
+  const std::string reader = AddUser("member1");
+  GrantGroup(items_, AddGroup("sales", reader), 1);
+  const std::string editor = AddUser("member2");
+  GrantGroup(items_, AddGroup("east", editor), 1);
+  GrantGroup(items_, AddGroup("west", editor), 15);
+  const std::string outsider = AddUser("member3");
+  const std::pair<std::string, std::string> cases[] = {
+      {reader, "disabled=true|disabled=true|disabled=true|disabled=true"},
+      {editor, "|||disabled=true"},
+  };
+  for (const auto& [user, rights] : cases) {
+    EXPECT_EQ(qvotest::Between(List("", user), "rights=[", "]\n"), rights) << user;
+  }
+  const CgiResult refused = Get("pg=cdbdatalist&init=1&sv_c_tid=" + items_, outsider);
+  EXPECT_EQ(Code(refused), "-20025") << refused.output;
+}
+
 // Search values match literally: quotes, "%", "_", "[" and Shift_JIS characters whose second
 // byte is a backslash find the rows that hold exactly them.
 TEST_P(DataListTest, SearchValuesMatchLiterally) {

@@ -51,6 +51,9 @@ constexpr const char* kDisplay = "1";
 constexpr const char* kFourChoices = "\tA:Apple\tB:Banana\tC:Cherry\tD:Date";
 
 TEST(QVOWnColumnRenderTest, WholeOutputOfEachType) {
+  // 100 bytes of a list end before a two-byte character that would not fit whole.
+  const std::string long_text = std::string(99, 'x') + "\x83\x41z";
+  const std::string long_text_shown = std::string(99, 'x') + "..";
   struct Case {
     const char* what;
     CdColumn column;
@@ -82,8 +85,13 @@ TEST(QVOWnColumnRenderTest, WholeOutputOfEachType) {
        "search",
        "<input type=\"text\" name=\"sv_COL000000001\" size=\"64\" maxlength=\"2000\" "
        "value=\"a\">"},
-      {"text area in a list", MakeColumn(4, "2000", "", "ROW=7\tCOL=100\t"), "a", kDisplay, "list",
-       "<textarea name=\"sv_COL000000001\" cols=\"32\" rows=\"2\">a</textarea>"},
+      {"text area edited in a list", MakeColumn(4, "2000", "", "ROW=7\tCOL=100\t"), "a", kInput,
+       "list", "<textarea name=\"sv_COL000000001\" cols=\"32\" rows=\"2\">a</textarea>"},
+      // A display is no field: a list posts its fields with every button.
+      {"text area shown in a list", MakeColumn(4, "2000"), "a<b\nc", kDisplay, "list",
+       "a&#60;b<br>\nc"},
+      {"long text area shown in a list", MakeColumn(4, "2000"), long_text.c_str(), kDisplay, "list",
+       long_text_shown.c_str()},
       {"date display", MakeColumn(6), "20240315", kDisplay, "list", "2024/03/15"},
       {"date and time display", MakeColumn(12), "20240315102030", kDisplay, "list",
        "2024/03/15 10:20:30"},
