@@ -19,6 +19,9 @@ struct CdDBColumnDef {
   std::string unique_name;  // name of the column's unique constraint; empty for none
 };
 
+// The name suffixes of a data table's row counter triggers: insert, delete, update.
+inline constexpr const char* kCdDBRowCounterTriggers[] = {"_rci", "_rcd", "_rcu"};
+
 // What the database backends say differently. Statement builders keep their statement texts
 // and ask the dialect, chosen with the backend, only for these fragments. The comments give
 // the SQL Server form that the statement texts were written for. Dialects are constant
@@ -103,6 +106,9 @@ class CdDBDialect {
   virtual void RowCounterStatements(const char* data_table, const char* counter_table,
                                     const char* function, const char* table_id,
                                     std::vector<std::string>* statements) const = 0;
+  // The statements that drop the triggers of RowCounterStatements (those that exist).
+  virtual void RowCounterDropStatements(const char* data_table,
+                                        std::vector<std::string>* statements) const = 0;
 
   // Answers whether the backend's error code and message, as the connection recorded them,
   // are the error of that kind.

@@ -79,6 +79,14 @@ class PGDialect : public CdDBDialect {
   // Statement triggers that count the statement's rows from its transition table: a batch of
   // a million rows moves the counter once. The function is (re)made first, under a lock that
   // makes two transactions creating tables at once take turns.
+  void RowCounterDropStatements(const char* data_table,
+                                std::vector<std::string>* statements) const override {
+    statements->clear();
+    for (const char* suffix : kCdDBRowCounterTriggers)
+      statements->push_back("DROP TRIGGER IF EXISTS " + std::string(data_table) + suffix + " ON " +
+                            data_table);
+  }
+
   void RowCounterStatements(const char* data_table, const char* counter_table, const char* function,
                             const char* table_id,
                             std::vector<std::string>* statements) const override {
@@ -106,9 +114,9 @@ class PGDialect : public CdDBDialect {
       const char* suffix;
       const char* event;
       const char* transition;
-    } kTriggers[] = {{"_rci", "INSERT", " REFERENCING NEW TABLE AS qvo_rows"},
-                     {"_rcd", "DELETE", " REFERENCING OLD TABLE AS qvo_rows"},
-                     {"_rcu", "UPDATE", ""}};
+    } kTriggers[] = {{kCdDBRowCounterTriggers[0], "INSERT", " REFERENCING NEW TABLE AS qvo_rows"},
+                     {kCdDBRowCounterTriggers[1], "DELETE", " REFERENCING OLD TABLE AS qvo_rows"},
+                     {kCdDBRowCounterTriggers[2], "UPDATE", ""}};
     for (const auto& trigger : kTriggers) {
       statements->push_back(std::string("CREATE TRIGGER ") + data_table + trigger.suffix +
                             " AFTER " + trigger.event + " ON " + data_table + trigger.transition +

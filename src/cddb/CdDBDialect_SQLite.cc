@@ -88,6 +88,13 @@ class SQLiteDialect : public CdDBDialect {
   const char* NullsOrder(bool /*descending*/) const override { return ""; }
 
   // Row triggers: each changed row moves the counter by one.
+  void RowCounterDropStatements(const char* data_table,
+                                std::vector<std::string>* statements) const override {
+    statements->clear();
+    for (const char* suffix : kCdDBRowCounterTriggers)
+      statements->push_back("DROP TRIGGER IF EXISTS " + std::string(data_table) + suffix);
+  }
+
   void RowCounterStatements(const char* data_table, const char* counter_table,
                             const char* /*function*/, const char* table_id,
                             std::vector<std::string>* statements) const override {
@@ -95,9 +102,9 @@ class SQLiteDialect : public CdDBDialect {
       const char* suffix;
       const char* event;
       const char* rows;
-    } kTriggers[] = {{"_rci", "INSERT", "ROW_COUNT=ROW_COUNT+1,"},
-                     {"_rcd", "DELETE", "ROW_COUNT=ROW_COUNT-1,"},
-                     {"_rcu", "UPDATE", ""}};
+    } kTriggers[] = {{kCdDBRowCounterTriggers[0], "INSERT", "ROW_COUNT=ROW_COUNT+1,"},
+                     {kCdDBRowCounterTriggers[1], "DELETE", "ROW_COUNT=ROW_COUNT-1,"},
+                     {kCdDBRowCounterTriggers[2], "UPDATE", ""}};
     statements->clear();
     for (const auto& trigger : kTriggers) {
       statements->push_back(std::string("CREATE TRIGGER ") + data_table + trigger.suffix +

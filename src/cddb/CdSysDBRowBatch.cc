@@ -9,6 +9,7 @@
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDB.h"
+#include "cddb/CdSysDBRowCounter.h"
 #include "cddb/CdSysDBSortIndex.h"
 #include "cddb/CdSysDBTableDef.h"
 
@@ -49,9 +50,10 @@ std::string InsertStatement(const char* prefix, const char* table_id,
          marks + ")";
 }
 
-// From this many rows on, the sort indexes are dropped and built again after the rows:
-// one sorted build costs far less than keeping every index in order row by row.
-constexpr long kRebuildIndexesFrom = 10000;
+// From this many rows on, the sort indexes are dropped and built again after the rows (one
+// sorted build costs far less than keeping every index in order row by row), and the row
+// counter adds the rows at the end.
+constexpr long kLargeBatch = 10000;
 
 // The columns of the table's sort indexes.
 int SortedColumns(CdDBConnection* connection, const char* prefix, const char* table_id,
@@ -95,11 +97,13 @@ int CdSysDBAddRows(CdDBConnection* connection, const char* prefix, const char* t
 
     std::vector<std::string> sorted;
     const std::string table = CdColumnDataTable(prefix, table_id);
-    if (count >= kRebuildIndexesFrom) {
+    const bool large = count >= kLargeBatch;
+    if (large) {
       rc = SortedColumns(connection, prefix, table_id, &sorted);
       for (size_t i = 0; rc == 0 && i < sorted.size(); ++i) {
         rc = CdSysDBDropSortIndex(connection, table, sorted[i]);
       }
+      if (rc == 0) rc = CdSysDBSuspendRowCounter(connection, prefix, table_id);
       if (rc != 0) return rc;
     }
 
@@ -124,6 +128,7 @@ int CdSysDBAddRows(CdDBConnection* connection, const char* prefix, const char* t
     for (size_t i = 0; rc == 0 && i < sorted.size(); ++i) {
       rc = CdSysDBCreateSortIndex(connection, table, sorted[i]);
     }
+    if (rc == 0 && large) rc = CdSysDBResumeRowCounter(connection, prefix, table_id, count);
     if (rc != 0) return rc;
     return last_ids.StoreLastId(connection, table_id, "-1", last.c_str(), true);
   });

@@ -18,10 +18,10 @@ using CdSysDBRowValues = std::function<void(const std::string& id, const char** 
 // other values are those of columns, physical names of the data table other than ID, SEQNO
 // and the two dates (UPDATE_USER_ID and UPDATE_USER_NM are the caller's), set by values_of.
 // All rows or none are written. A large batch builds the table's sort indexes again after
-// its rows instead of keeping them in order row by row. -1099 for a null connection or prefix, a
-// count below 1 or columns that are empty, too many or name ID, SEQNO or a date; -1109 for a
-// refused table id or column name; -1103 when the ids would exceed 12 characters; statuses of the
-// connection.
+// its rows instead of keeping them in order row by row, and counts its rows once. -1099 for a null
+// connection or prefix, a count below 1 or columns that are empty, too many or name ID, SEQNO or a
+// date; -1109 for a refused table id or column name; -1103 when the ids would exceed 12 characters;
+// statuses of the connection.
 [[nodiscard]] int CdSysDBAddRows(CdDBConnection* connection, const char* prefix,
                                  const char* table_id, const std::vector<std::string>& columns,
                                  long count, const CdSysDBRowValues& values_of);

@@ -21,26 +21,59 @@ int Run(CdDBConnection* connection, const std::string& sql) {
   return connection->Execute(sql.c_str(), nullptr, nullptr, nullptr, 0);
 }
 
+int RunAll(CdDBConnection* connection, const std::vector<std::string>& statements) {
+  for (const std::string& statement : statements) {
+    const int rc = Run(connection, statement);
+    if (rc != 0) return rc;
+  }
+  return kCdDBOk;
+}
+
+// The triggers that keep the counter row of the table.
+int CreateTriggers(CdDBConnection* connection, const char* prefix, const char* table_id) {
+  std::vector<std::string> statements;
+  connection->Dialect().RowCounterStatements(CdColumnDataTable(prefix, table_id).c_str(),
+                                             (std::string(prefix) + kCdSysTableRowCount).c_str(),
+                                             (std::string(prefix) + kCdSysRowCountFunction).c_str(),
+                                             table_id, &statements);
+  return RunAll(connection, statements);
+}
+
 }  // namespace
 
 int CdSysDBCreateRowCounter(CdDBConnection* connection, const char* prefix, const char* table_id) {
   int rc = CheckArguments(connection, prefix, table_id);
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
-    std::string counter = std::string(prefix) + kCdSysTableRowCount;
     int rc =
-        Run(connection, "INSERT INTO " + counter + " (TABLE_ID,ROW_COUNT,CHANGE_COUNT) VALUES ('" +
-                            table_id + "',0,0)");
+        Run(connection, "INSERT INTO " + std::string(prefix) + kCdSysTableRowCount +
+                            " (TABLE_ID,ROW_COUNT,CHANGE_COUNT) VALUES ('" + table_id + "',0,0)");
     if (rc != 0) return rc;
+    return CreateTriggers(connection, prefix, table_id);
+  });
+}
+
+int CdSysDBSuspendRowCounter(CdDBConnection* connection, const char* prefix, const char* table_id) {
+  int rc = CheckArguments(connection, prefix, table_id);
+  if (rc != 0) return rc;
+  return CdDBGuarded([&] {
     std::vector<std::string> statements;
-    connection->Dialect().RowCounterStatements(
-        CdColumnDataTable(prefix, table_id).c_str(), counter.c_str(),
-        (std::string(prefix) + kCdSysRowCountFunction).c_str(), table_id, &statements);
-    for (const std::string& statement : statements) {
-      rc = Run(connection, statement);
-      if (rc != 0) return rc;
-    }
-    return kCdDBOk;
+    connection->Dialect().RowCounterDropStatements(CdColumnDataTable(prefix, table_id).c_str(),
+                                                   &statements);
+    return RunAll(connection, statements);
+  });
+}
+
+int CdSysDBResumeRowCounter(CdDBConnection* connection, const char* prefix, const char* table_id,
+                            int64_t added) {
+  int rc = CheckArguments(connection, prefix, table_id);
+  if (rc != 0) return rc;
+  return CdDBGuarded([&] {
+    int rc = CreateTriggers(connection, prefix, table_id);
+    if (rc != 0) return rc;
+    return Run(connection, "UPDATE " + std::string(prefix) + kCdSysTableRowCount +
+                               " SET ROW_COUNT=ROW_COUNT+" + std::to_string(added) +
+                               ",CHANGE_COUNT=CHANGE_COUNT+1 WHERE TABLE_ID='" + table_id + "'");
   });
 }
 

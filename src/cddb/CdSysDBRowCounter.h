@@ -22,6 +22,14 @@ struct CdSysDBRowCount {
 // Removes the counter row; the triggers go with the data table.
 [[nodiscard]] int CdSysDBDropRowCounter(CdDBConnection* connection, const char* prefix,
                                         const char* table_id);
+// A large batch of inserts suspends the counter's triggers and adds its rows at the end:
+// kept row by row, the one counter row is rewritten once per row, and on PostgreSQL each
+// rewrite within one transaction costs more than the one before. Resume brings the triggers
+// back and adds `added` rows (and one change) to the counter.
+[[nodiscard]] int CdSysDBSuspendRowCounter(CdDBConnection* connection, const char* prefix,
+                                           const char* table_id);
+[[nodiscard]] int CdSysDBResumeRowCounter(CdDBConnection* connection, const char* prefix,
+                                          const char* table_id, int64_t added);
 // Reads the counter row; *count is reset first (found false when there is none).
 [[nodiscard]] int CdSysDBReadRowCounter(CdDBConnection* connection, const char* prefix,
                                         const char* table_id, CdSysDBRowCount* count);

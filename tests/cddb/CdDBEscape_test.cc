@@ -53,6 +53,10 @@ class LineContinuationDialect : public CdDBDialect {
                             std::vector<std::string>* statements) const override {
     base_.RowCounterStatements(data_table, counter_table, function, table_id, statements);
   }
+  void RowCounterDropStatements(const char* data_table,
+                                std::vector<std::string>* statements) const override {
+    base_.RowCounterDropStatements(data_table, statements);
+  }
   bool IsError(CdDBErrorKind kind, int code, const char* message) const override {
     return base_.IsError(kind, code, message);
   }

@@ -22,6 +22,7 @@
 #include "cddb/CdDBConnection.h"
 #include "cddb/CdSysDBDynamic.h"
 #include "cddb/CdSysDBGroupUser.h"
+#include "cddb/CdSysDBRowCounter.h"
 #include "cddb/CdSysDBTable.h"
 #include "cddb/CdSysDBTableDef.h"
 #include "cddb/CdSysDBView.h"
@@ -471,8 +472,9 @@ bool FitsColumn(const CdColumn& column, std::string value) {
   }
 }
 
-// A fill large enough to build the sort indexes again after its rows leaves the same indexes.
-TEST_P(QvoctlDemoTest, ALargeFillKeepsTheSortIndexes) {
+// A fill large enough to build the sort indexes again and to count its rows at the end leaves
+// the same indexes and a counter that still follows every row.
+TEST_P(QvoctlDemoTest, ALargeFillKeepsTheSortIndexesAndTheRowCounter) {
   MakeDemo("--demo");
   ASSERT_EQ(Open(), 0);
   std::vector<std::string> names;
@@ -505,6 +507,14 @@ TEST_P(QvoctlDemoTest, ALargeFillKeepsTheSortIndexes) {
   EXPECT_EQ(indexes(), before);
   CdSysDBDynamic rows("QUVO", Dialect(), nullptr, expenses.c_str());
   EXPECT_EQ(rows.CountAll(connection_.get()), 36 + 10000);
+  auto counted = [&] {
+    CdSysDBRowCount count;
+    EXPECT_EQ(CdSysDBReadRowCounter(connection_.get(), "QUVO", expenses.c_str(), &count), 0);
+    return count.rows;
+  };
+  EXPECT_EQ(counted(), 36 + 10000);
+  ASSERT_EQ(rows.AddRecord(connection_.get(), expenses.c_str(), true, nullptr, nullptr), 0);
+  EXPECT_EQ(counted(), 36 + 10001);
 }
 
 TEST_P(QvoctlDemoTest, FillAddsRowsThatFitTheirColumns) {
