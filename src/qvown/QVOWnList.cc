@@ -10,6 +10,7 @@
 #include "nu/NUStatus.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOLocalize.h"
+#include "qvobase/QVOPageMark.h"
 #include "qvobase/QVOSettings.h"
 #include "qvown/QVOWnColumnRender.h"
 #include "qvown/QVOWnHtml.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int kDefaultRowsPerPage = 100;
-constexpr char kMarkField[] = "sv_pagemark";
 
 bool StartsWith(const char* text, const char* prefix) {
   return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
@@ -158,7 +158,8 @@ int QVOWnList::SelectRows() {
   ReadSort();
   CdDBConnection* connection = App()->GetConnection();
   CdDataPageMark known;
-  const bool has_mark = CdDataPageMark::FromText(StoreText(kMarkField), &known) == 0;
+  const std::string known_text = QVOReadPageMark(MarkPage());
+  const bool has_mark = CdDataPageMark::FromText(known_text.c_str(), &known) == 0;
   rc = page_->Count(connection, query_, has_mark ? &known : nullptr, &hits_);
   CdDataPageMark shown;
   if (rc == 0) {
@@ -171,17 +172,16 @@ int QVOWnList::SelectRows() {
                  connection->GetErrorCode(), connection->GetErrorMessage());
     return kWnErrSelectRows;
   }
-  return KeepMark(shown);
+  const std::string shown_text = shown.ToText();
+  if (shown_text == known_text) return 0;
+  // Without its mark the next page is only read the slower way.
+  rc = QVOWritePageMark(MarkPage(), shown_text);
+  if (rc != 0) QVO_LOG_LINE("[%s:%d] ret=[%d] errno=[%d]", rc, errno);
+  return 0;
 }
 
-int QVOWnList::KeepMark(const CdDataPageMark& mark) {
-  int rc = Store()->SetValue(kMarkField, mark.ToText().c_str());
-  if (rc == 0) rc = Store()->Save();
-  if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d] errno=[%d]", rc, errno);
-    return kWnErrStore;
-  }
-  return 0;
+const char* QVOWnList::MarkPage() const {
+  return StorePage().empty() ? PageName() : StorePage().c_str();
 }
 
 int QVOWnList::ClampFirstRow(int row) const {

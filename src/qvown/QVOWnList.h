@@ -32,8 +32,8 @@ struct QVOWnListSettings {
 // delete (with a confirmation), move, OK and back.
 //
 // Pages are read through CdSysDBDataPage: the hit count and the sort keys of the page last
-// shown are kept in the store ("sv_pagemark"), so that the next, previous and last pages are
-// sought from them instead of counting and skipping rows.
+// shown are kept in the page's mark (QVOPageMark), so that the next, previous and same pages
+// are sought from them instead of counting and skipping rows.
 class QVOWnList : public QVOWnDynamic {
  public:
   QVOWnList(QVOAppCgi* app, const QVOWnListSettings& settings);
@@ -126,8 +126,8 @@ class QVOWnList : public QVOWnDynamic {
   bool IsSortable(int row) const;
   // The keys the selector holds in the store.
   int ChosenKeys(const char* selector, std::vector<std::string>* keys) const;
-  // Remembers the shown page's mark in the store.
-  int KeepMark(const CdDataPageMark& mark);
+  // The page whose mark the list keeps: that of its store.
+  const char* MarkPage() const;
 
   QVOWnListSettings settings_;
   CdSysDBDataPage* page_ = nullptr;
