@@ -239,7 +239,7 @@ int NUFileIO::ReplaceFile(NUioObj& object, const std::string& path) {
   int rc = WriteAll(fd.Get(), content);
   if (rc != kNUOk) return rc;
   // Flushed before the rename: after a crash the name holds the old or the whole new file.
-  if (fsync(fd.Get()) != 0) return kNUErrWrite;
+  if (sync_ && fsync(fd.Get()) != 0) return kNUErrWrite;
   if (fd.Close() != 0) return kNUErrWrite;
   if (rename(backup.path().c_str(), path.c_str()) != 0) {
     int error = errno;

@@ -63,6 +63,9 @@ class NUFileIO {
   // With no-lock set, Read takes no lock (readers of files that only an administrator
   // changes). Writing always locks.
   void SetNoLock(bool no_lock) { no_lock_ = no_lock; }
+  // Without sync, Write does not wait for the disk before it renames the new file into place:
+  // for working state that may lose its last change in a crash (the stores of pages).
+  void SetSync(bool sync) { sync_ = sync; }
   // Attempts made while another process holds the lock (default 3) and the pause between
   // them (default 2000 ms).
   void SetRetryCount(int count) { retry_count_ = count; }
@@ -79,6 +82,7 @@ class NUFileIO {
   int retry_interval_ms_ = 2000;
   NUFileLock lock_;
   bool no_lock_ = false;
+  bool sync_ = true;
   char separator_ = '=';
 };
 

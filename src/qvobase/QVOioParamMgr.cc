@@ -43,6 +43,9 @@ int QVOioParamMgr::Init(const NUNVList& request, const char* suffix) {
     parameters = copy.get();
   }
 
+  // A page's choices are working state: a crash may lose the last one, a disk wait on every
+  // page that changes them costs more than that.
+  writer_.SetSync(false);
   rc = Setup(*parameters, path.CStr(), &writer_);
   if (rc != kNUOk) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] errno=[%d] path=[%s]", rc, errno, path.CStr());
