@@ -9,6 +9,7 @@
 #include "cddb/CdSysDBViewCol.h"
 #include "nu/NUNVList.h"
 #include "nu/NUStatus.h"
+#include "nu/NUString.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
@@ -35,10 +36,6 @@ QVOWnListSettings DataListSettings() {
   settings.page_size_column = "COL000000099";
   settings.key_selector = "ds_cdbchkid";
   return settings;
-}
-
-bool StartsWith(const char* text, const char* prefix) {
-  return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
 // An id of the request: empty, or checked as an id (-1108 too long, -1109 not safe).
@@ -262,71 +259,6 @@ int QVOWnCDBDataList::AfterOpen() {
   // The search values name the table's columns, listed or not.
   if (rc == 0) rc = OpenTable();
   if (rc == 0) rc = BuildSearchCondition(*store, *TableColumns(), &Query().condition);
-  return rc;
-}
-
-void QVOWnCDBDataList::AppendQuery(std::string* query, const std::string& text) {
-  if (!query->empty()) *query += '&';
-  *query += text;
-}
-
-int QVOWnCDBDataList::Command(std::string* query) {
-  const char* button = nullptr;
-  for (int index = 0; index < App()->GetParamCount() && button == nullptr; ++index) {
-    if (StartsWith(App()->GetParamName(index), "s_")) button = App()->GetParamName(index);
-  }
-  if (button == nullptr) return 1;
-  const std::string table = "&ds_tid=" + TableId();
-  const std::string back = std::string("&sv_bpg=") + PageName();
-  if (StartsWith(button, "s_new")) {
-    AppendQuery(query, "pg=cdbdataentry&init=1" + table + back);
-    return 0;
-  }
-  if (StartsWith(button, "s_search")) {
-    AppendQuery(query, "pg=cdbsearch&init=1" + table);
-    return 0;
-  }
-  if (StartsWith(button, "s_export")) {
-    AppendQuery(query, "pg=cdbexp&init=1" + table + "&ds_vid_whe=" + where_view_ + back);
-    return 0;
-  }
-  if (StartsWith(button, "s_back")) {
-    AppendQuery(query, "pg=cdbsearch" + table);
-    return 0;
-  }
-  if (StartsWith(button, "s_listcolset")) {
-    *query = "pg=cdbhlistcolsettmp&init=1" + table + back;
-    return 0;
-  }
-  const bool deleting = StartsWith(button, "s_del");
-  if (!deleting && !StartsWith(button, "s_mod")) return 1;
-  if (!Has(deleting ? CdDBRight::kDelete : CdDBRight::kModify)) {
-    QVO_LOG_LINE("[%s:%d] perm=[%d]", permission_);
-    return kWnErrNoAccess;
-  }
-  int rc = CheckAccess(false);
-  if (rc == 0) rc = OpenForCommand();
-  if (rc != 0) return rc;
-  if (!deleting) {
-    rc = SaveChecks();
-    return rc == 0 ? 1 : rc;
-  }
-  const std::string area = StoreText("sv_selarea");
-  if (area == "3") {
-    rc = DeleteAll();
-  } else {
-    rc = DeleteChosen(area == "2" ? Settings().key_selector.c_str() : "ds_hID");
-  }
-  if (rc == kWnConfirmDelete) return kWnConfirmDeleteChosen;
-  return rc == 0 ? 1 : rc;
-}
-
-int QVOWnCDBDataList::SaveChecks() {
-  const int rc = QVOWnListSearch::SaveChecks();
-  if (rc == 0) return 0;
-  // The rows saved before the refused one stay saved; the run's rollback then finds nothing.
-  const int committed = App()->GetConnection()->Commit();
-  if (committed != 0) QVO_LOG_LINE("[%s:%d] ret=[%d] commit", committed);
   return rc;
 }
 

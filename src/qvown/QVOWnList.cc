@@ -8,6 +8,7 @@
 #include "cddb/CdDBEscape.h"
 #include "nu/NUOutput.h"
 #include "nu/NUStatus.h"
+#include "nu/NUString.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOPageMark.h"
@@ -20,10 +21,6 @@
 namespace {
 
 constexpr int kDefaultRowsPerPage = 100;
-
-bool StartsWith(const char* text, const char* prefix) {
-  return text != nullptr && strncmp(text, prefix, strlen(prefix)) == 0;
-}
 
 // A whole number of the store, or fallback for one that is not.
 int StoreNumber(const char* text, int fallback) {
@@ -45,8 +42,9 @@ int QVOWnList::Run() {
   for (int index = 0; index < App()->GetParamCount(); ++index) {
     const char* name = App()->GetParamName(index);
     const char* value = App()->GetParamValue(index);
+    if (name == nullptr) continue;
     const bool filled = value != nullptr && value[0] != '\0';
-    if (StartsWith(name, "s_") ||
+    if (NUStartsWith(name, "s_") ||
         (filled && (strcmp(name, "h_chg") == 0 || strcmp(name, "h_chgcmb") == 0))) {
       const int rc = DoCommand();
       if (rc < 0) QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
@@ -480,25 +478,26 @@ int QVOWnList::ChosenKeys(const char* selector, std::vector<std::string>* keys) 
   return 0;
 }
 
-int QVOWnList::Command(std::string* query) {
-  const char* button = nullptr;
-  for (int index = 0; index < App()->GetParamCount() && button == nullptr; ++index) {
+const char* QVOWnList::PressedButton() const {
+  for (int index = 0; index < App()->GetParamCount(); ++index) {
     const char* name = App()->GetParamName(index);
-    if (StartsWith(name, "s_")) button = name;
-    if (strcmp(name, "s_chg") == 0 || (strcmp(name, "h_chg") == 0 && StoreText("h_chg")[0])) {
-      change_ = true;
-    }
+    if (name != nullptr && NUStartsWith(name, "s_")) return name;
   }
+  return nullptr;
+}
+
+int QVOWnList::Command(std::string* query) {
+  const char* button = PressedButton();
   if (button == nullptr) return 1;
   int rc = CheckAccess(false);
   if (rc == 0) rc = OpenForCommand();
   if (rc != 0) return rc;
   const std::string reload = MenuReload() ? "&menureload=on" : "";
-  if (StartsWith(button, "s_new")) {
+  if (NUStartsWith(button, "s_new")) {
     *query = NewQuery();
     return 0;
   }
-  if (StartsWith(button, "s_del")) {
+  if (NUStartsWith(button, "s_del")) {
     const std::string area = StoreText("sv_selarea");
     if (area == "3") {
       rc = DeleteAll();
@@ -520,19 +519,19 @@ int QVOWnList::Command(std::string* query) {
   };
   static constexpr Move kMoves[] = {{"s_up_d", 5}, {"s_down_d", -5}, {"s_up", 1}, {"s_down", -1}};
   for (const Move& move : kMoves) {
-    if (!StartsWith(button, move.button)) continue;
+    if (!NUStartsWith(button, move.button)) continue;
     rc = MoveRows(move.delta);
     if (rc != 0) return rc;
     *query = "ud=1" + reload;
     return 1;
   }
-  if (StartsWith(button, "s_ok")) {
+  if (NUStartsWith(button, "s_ok")) {
     rc = SaveChecks();
     if (rc != 0) return rc;
     *query = "pg=" + settings_.back_page + reload;
     return 0;
   }
-  if (StartsWith(button, "s_back")) {
+  if (NUStartsWith(button, "s_back")) {
     *query = "pg=" + settings_.back_page;
     return 0;
   }

@@ -116,6 +116,8 @@ class QVOWnList : public QVOWnDynamic {
   // The dictionary, the condition and the page reader for a command run, which shows no
   // rows; nothing when they are open.
   [[nodiscard]] int OpenForCommand();
+  // The first request parameter that names a button ("s_..."), or null: the command.
+  const char* PressedButton() const;
   // Writes `text` to the response as a screen status.
   [[nodiscard]] static int Emit(const std::string& text);
 
@@ -138,7 +140,6 @@ class QVOWnList : public QVOWnDynamic {
   int hits_ = 0;
   int shown_columns_ = 0;
   int link_row_ = -1;
-  bool change_ = false;
   std::string sort_column_;
   std::string sort_order_;
   const char* row_class_ = "list_d";
