@@ -53,6 +53,11 @@ TEST_F(QvoctlUsersTest, UserAndGroupCommandsInOrder) {
       {"user remove" + h + " --login bob", 2, "unknown command"},
       {"session" + h + " --login nobody", 1, "no user nobody"},
       {"session" + h, 2, "usage"},
+      // Names typed in UTF-8 are stored in Shift_JIS, and found again by the same text.
+      {"group add" + h + " --name 営業部", 0, "added the group 営業部"},
+      {"user add" + h + " --login erin --password pw --name 山田 --group 営業部", 0,
+       "added the user erin"},
+      {"group add" + h + " --name \xff", 1, "UTF-8 text that Shift_JIS can hold"},
   };
   for (const Case& c : cases) {
     CommandResult result = RunQvoctl(c.args);
@@ -64,7 +69,11 @@ TEST_F(QvoctlUsersTest, UserAndGroupCommandsInOrder) {
   EXPECT_EQ(UserColumn("carol", "COL000000003"), "1");
   EXPECT_EQ(UserColumn("bob", "COL000000001"), "(null)");
   EXPECT_EQ(Query("select count(*) from QUVOTM_GROUP_USER where GROUP_ID='" + sales + "'"), "1");
-  EXPECT_EQ(Query("select count(*) from QUVO_TBL000000000011"), "3");
+  const std::string sales_jp =
+      Query("select ID from QUVO_TBL000000000012 where COL000000001='\x89\x63\x8b\xc6\x95\x94'");
+  EXPECT_EQ(UserColumn("erin", "COL000000001"), sales_jp);
+  EXPECT_EQ(UserColumn("erin", "COL000000004"), "\x8e\x52\x93\x63");
+  EXPECT_EQ(Query("select count(*) from QUVO_TBL000000000011"), "4");
 }
 
 TEST_F(QvoctlUsersTest, SessionWritesTheSessionFileOfTheUser) {

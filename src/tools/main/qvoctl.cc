@@ -12,6 +12,7 @@
 
 #include "cddb/CdDBBackend.h"
 #include "cddb/CdDBConnection.h"
+#include "nu/NUCp932.h"
 #include "qvobase/QVOioObjApp.h"
 #include "tools/QVOCtlOptions.h"
 #include "tools/QVOCtlSecret.h"
@@ -83,6 +84,13 @@ int InInstallation(const char* command, const std::string& home, Work work) {
   return 1;
 }
 
+// Names come from the terminal in UTF-8 and are stored as the pages send them, in Shift_JIS.
+bool ToStoredText(const char* what, const std::string& utf8, std::string* stored) {
+  if (NUUtf8ToCp932(utf8, nullptr, stored)) return true;
+  fprintf(stderr, "qvoctl: the %s must be UTF-8 text that Shift_JIS can hold\n", what);
+  return false;
+}
+
 int UserAdd(const std::vector<std::string>& args) {
   QVOCtlOptions options;
   std::string error;
@@ -104,9 +112,11 @@ int UserAdd(const std::vector<std::string>& args) {
                     &spec.password)) {
     return 1;
   }
-  spec.name = options.Get("name", "");
   spec.level = options.Get("level", "0");
-  spec.group = options.Get("group", "");
+  if (!ToStoredText("name", options.Get("name", ""), &spec.name) ||
+      !ToStoredText("group", options.Get("group", ""), &spec.group)) {
+    return 1;
+  }
   return InInstallation("user add", options.Positional()[0],
                         [&](CdDBConnection* connection, std::string* message) {
                           std::string id;
@@ -124,15 +134,17 @@ int GroupAdd(const std::vector<std::string>& args) {
       !options.Has("name")) {
     return Usage(error);
   }
-  std::string name = options.Get("name", "");
-  return InInstallation("group add", options.Positional()[0],
-                        [&](CdDBConnection* connection, std::string* message) {
-                          std::string id;
-                          int rc = QVOAddGroup(connection, name, &id, message);
-                          if (rc == 0)
-                            printf("added the group %s (%s)\n", name.c_str(), id.c_str());
-                          return rc;
-                        });
+  std::string name;
+  if (!ToStoredText("name", options.Get("name", ""), &name)) return 1;
+  return InInstallation(
+      "group add", options.Positional()[0], [&](CdDBConnection* connection, std::string* message) {
+        std::string id;
+        int rc = QVOAddGroup(connection, name, &id, message);
+        if (rc == 0) {
+          printf("added the group %s (%s)\n", options.Get("name", "").c_str(), id.c_str());
+        }
+        return rc;
+      });
 }
 
 // Prints the cookie pair of a new session, for scripts and tests that act as a browser.
