@@ -20,6 +20,23 @@ constexpr int kQVOErrSessionFile = -10004;    // the session file cannot be crea
 constexpr int kQVOErrEmptySession = -10010;   // the session id is empty
 constexpr int kQVOErrLoginLocked = -10148;    // too many failed logins: the login id waits
 constexpr int kQVOErrLoginRecord = -10149;    // the failed-login record cannot be read or written
+// Attachment store.
+constexpr int kQVOErrAttachKey = -10121;    // the set key or the list path is not usable
+constexpr int kQVOErrAttachLoad = -10122;   // the attachment list cannot be loaded
+constexpr int kQVOErrAttachEntry = -10124;  // an attachment's entry is missing
+constexpr int kQVOErrAttachFile = -10126;   // a file cannot be copied or moved, or an entry set
+constexpr int kQVOErrAttachEntryWrite = -10127;   // the entries of an added file cannot be set
+constexpr int kQVOErrAttachAdd = -10128;          // adding an attachment failed
+constexpr int kQVOErrAttachSearch = -10129;       // the search of a shown name failed
+constexpr int kQVOErrAttachPath = -10130;         // an attachment path cannot be formed
+constexpr int kQVOErrAttachRemoved = -10132;      // a removed number's entry or set is missing
+constexpr int kQVOErrAttachRemovedPath = -10133;  // a removed number's file path fails
+constexpr int kQVOErrAttachArea = -10135;         // the work area or key cannot be set
+constexpr int kQVOErrAttachListPath = -10136;     // the list path cannot be set
+constexpr int kQVOErrAttachNameLong = -10139;     // the shown name has more than 255 bytes
+constexpr int kQVOErrAttachEmpty = -10150;        // the uploaded file is empty or missing
+// Shares -10010 with kQVOErrEmptySession: callers of both test the number.
+constexpr int kQVOErrNoMoreAttach = -10010;  // no further attachment
 // Shares -10002 with kQVOErrNoSettings: both say that something could not be built.
 constexpr int kQVOErrSessionId = -10002;  // the session id cannot be built
 

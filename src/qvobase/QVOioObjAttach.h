@@ -1,0 +1,103 @@
+#ifndef QVO_QVOBASE_QVOIOOBJATTACH_H_
+#define QVO_QVOBASE_QVOIOOBJATTACH_H_
+
+#include <memory>
+#include <vector>
+
+#include "nu/NUString.h"
+#include "qvobase/QVOioObj.h"
+
+// One attachment of a set, as its list file holds it.
+struct QVOAttachEntry {
+  NUString stored_name;     // "attach" n: the stored file's name
+  NUString shown_name;      // "attachdisp" n: the name the user sees
+  NUString content_type;    // "mimetype" n
+  NUString size;            // "attsize" n, optional
+  NUString attribute_type;  // "atttype" n, optional, the caller's own type
+  NUString encoding;        // "attencode" n, optional, the caller's own encoding
+};
+
+// The files attached to a record while it is being entered: a work area "att" + name under
+// the user's temporary directory holds, per set key, a directory of numbered files
+// (key + "/att" + four-digit number + safe extension of the shown name) and the list file
+// key + "att" of their entries. The shown name is never part of a path beyond its
+// extension. Directories are made 0700, files 0600.
+class QVOioObjAttach : public QVOioObj {
+ public:
+  // area name = "att" + name. -10001 for a null or empty name, -10135 (logged) for a name
+  // that cannot be part of a path.
+  [[nodiscard]] int SetArea(const char* name);
+  // -10001 (key unchanged) for a null key, one of more than 1024 bytes, or one that cannot be
+  // part of a path; an empty key means no set.
+  [[nodiscard]] int SetSetKey(const char* key);
+  // The set key + "att"; -10001 while the set key is empty.
+  [[nodiscard]] int GetKind(NUString* kind) const override;
+  // The user's temporary directory + area name + "/"; -10135 before an area is set.
+  [[nodiscard]] int GetDirectory(NUString* directory) const override;
+  // A new empty store of the same class and page; -10001 when it cannot be made.
+  [[nodiscard]] virtual int CreateLike(std::unique_ptr<QVOioObjAttach>* store) const;
+
+  // Replaces the entries by those of the set `key` (read under its lock). -10121 for a bad
+  // key, -10136 when the list path cannot be set, NUFileIO::Read's failures; -16 (a missing
+  // list: an empty set) leaves the store empty.
+  [[nodiscard]] int Load(const char* key);
+  // The highest number with a shown name after Load (0 for an empty set), raised by adds.
+  int LastNumber() const { return last_number_; }
+
+  // Stores a copy of `source` (moved there when `move`) as attachment `number` of set `key`
+  // (0: the last number + 1) and writes the list. -10001 for a missing argument, -10130 when
+  // the paths cannot be formed, -10003 when a directory cannot be made, -10126 when the file
+  // cannot be stored, -10127 when an entry cannot be set, NUFileIO::Write's failures.
+  [[nodiscard]] int Add(const char* source, const char* browser_name, const char* content_type,
+                        const char* key, int number, const char* attribute_type, bool move);
+  // Adds an uploaded file under `current_key`; when an attachment of the same shown name
+  // (any case) exists, the file becomes attachment 1 of a fresh set `target_key` instead,
+  // awaiting the user's confirmation. 0 added, 1 put aside; -10001 missing argument, -10139
+  // shown name over 255 bytes, -10150 empty or missing source, -10122 load failure, -10129
+  // search failure, -10135/-10136 bad target key, -10130/-10132 the target set directory
+  // cannot be formed or deleted, -10128 add failure.
+  [[nodiscard]] int AddOrReplace(const char* source, const char* browser_name,
+                                 const char* content_type, const char* current_key,
+                                 const char* target_key);
+  // Sets the entries of `number` (0: the last number + 1) without touching files; the
+  // stored name, shown name and content type are required (-10001), the other fields are
+  // set when not empty. -10126 when an entry cannot be set.
+  [[nodiscard]] int AddEntry(const QVOAttachEntry& entry, int number);
+  // The entries of `number`. -10124 (logged, *entry empty) when its shown name, stored name
+  // or content type is missing.
+  [[nodiscard]] int GetEntry(int number, QVOAttachEntry* entry) const;
+  // The first number above `number` that has a shown name, with its entries. -10010 (*found
+  // 0, *entry empty) when there is none.
+  [[nodiscard]] int NextNumber(int number, int* found, QVOAttachEntry* entry) const;
+  // *number: the attachment whose shown name equals `shown_name` ignoring case, or 0.
+  // *first_free: the first number up to the last one without a shown name, or 0.
+  // -10001 for a null name.
+  [[nodiscard]] int FindByName(const char* shown_name, int* number, int* first_free) const;
+  // Removes the attachments numbered by the non-empty texts of `numbers` from set `key`,
+  // their files with them, and writes the list. -10122 load failure, -10132 a number without
+  // entries, -10133 its file path cannot be formed, NUFileIO::Write's failures.
+  [[nodiscard]] int Remove(const char* key, const std::vector<const char*>& numbers);
+  // The set directory of `key` and the stored path of attachment `number` with the extension
+  // of `shown_name`, both directories made when missing. -10001 missing argument, -10003
+  // (logged) a directory cannot be made, -10130 a path cannot be formed; outputs empty then.
+  [[nodiscard]] int GetFilePathOf(const char* key, const char* shown_name, int number,
+                                  NUString* set_directory, NUString* stored_path) const;
+
+ protected:
+  // parent + area name + "/"; -10135 before an area is set.
+  [[nodiscard]] int AreaDirectory(const char* parent, NUString* directory) const;
+
+ private:
+  // Sets last_number_ to the highest number with a shown name.
+  void FindLastNumber();
+  // Deletes the list file and the set directory of the current key.
+  [[nodiscard]] int DeleteSet();
+  // Writes the list under its lock.
+  [[nodiscard]] int Store();
+
+  int last_number_ = 0;
+  NUString set_key_;
+  NUString area_;
+};
+
+#endif  // QVO_QVOBASE_QVOIOOBJATTACH_H_
