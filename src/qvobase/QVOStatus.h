@@ -21,6 +21,7 @@ constexpr int kQVOErrEmptySession = -10010;   // the session id is empty
 constexpr int kQVOErrLoginLocked = -10148;    // too many failed logins: the login id waits
 constexpr int kQVOErrLoginRecord = -10149;    // the failed-login record cannot be read or written
 // Attachment store.
+constexpr int kQVOErrImageSize = -4;        // an image's size cannot be read
 constexpr int kQVOErrAttachKey = -10121;    // the set key or the list path is not usable
 constexpr int kQVOErrAttachLoad = -10122;   // the attachment list cannot be loaded
 constexpr int kQVOErrAttachEntry = -10124;  // an attachment's entry is missing
@@ -29,14 +30,19 @@ constexpr int kQVOErrAttachEntryWrite = -10127;   // the entries of an added fil
 constexpr int kQVOErrAttachAdd = -10128;          // adding an attachment failed
 constexpr int kQVOErrAttachSearch = -10129;       // the search of a shown name failed
 constexpr int kQVOErrAttachPath = -10130;         // an attachment path cannot be formed
+constexpr int kQVOErrAttachRename = -10131;       // a file or area cannot be renamed
 constexpr int kQVOErrAttachRemoved = -10132;      // a removed number's entry or set is missing
 constexpr int kQVOErrAttachRemovedPath = -10133;  // a removed number's file path fails
 constexpr int kQVOErrAttachArea = -10135;         // the work area or key cannot be set
 constexpr int kQVOErrAttachListPath = -10136;     // the list path cannot be set
+constexpr int kQVOErrAttachNoArea = -10137;       // a store made for a set cannot take the area
+constexpr int kQVOErrAttachCopy = -10138;         // a work area cannot be copied
 constexpr int kQVOErrAttachNameLong = -10139;     // the shown name has more than 255 bytes
 constexpr int kQVOErrAttachEmpty = -10150;        // the uploaded file is empty or missing
 // Shares -10010 with kQVOErrEmptySession: callers of both test the number.
-constexpr int kQVOErrNoMoreAttach = -10010;  // no further attachment
+constexpr int kQVOErrNoMoreAttach = -10010;  // no further attachment, or no area to rename
+// Shares -10002 with kQVOErrNoSettings: both say that something could not be built.
+constexpr int kQVOErrAttachStore = -10002;  // a second attachment store cannot be made
 // Shares -10002 with kQVOErrNoSettings: both say that something could not be built.
 constexpr int kQVOErrSessionId = -10002;  // the session id cannot be built
 

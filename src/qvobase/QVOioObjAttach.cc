@@ -125,7 +125,7 @@ int QVOioObjAttach::SetArea(const char* name) {
     QVO_LOG_LINE("[%s:%d]");
     return kQVOErrAttachArea;
   }
-  return area_.Format("att%s", name);
+  return area_.Assign(name);
 }
 
 int QVOioObjAttach::SetSetKey(const char* key) {
@@ -153,7 +153,7 @@ int QVOioObjAttach::GetDirectory(NUString* directory) const {
 int QVOioObjAttach::AreaDirectory(const char* parent, NUString* directory) const {
   directory->Clear();
   if (area_.IsEmpty()) return kQVOErrAttachArea;
-  return directory->Format("%s%s/", parent, area_.CStr());
+  return directory->Format("%satt%s/", parent, area_.CStr());
 }
 
 int QVOioObjAttach::CreateLike(std::unique_ptr<QVOioObjAttach>* store) const {

@@ -83,11 +83,44 @@ class QVOioObjAttach : public QVOioObj {
   [[nodiscard]] int GetFilePathOf(const char* key, const char* shown_name, int number,
                                   NUString* set_directory, NUString* stored_path) const;
 
+  // Copies the whole work area `from` (a name as for SetArea) into area `to`; nothing to do
+  // when `from` does not exist. The store is left in area `to`. -10001 missing name, -10130
+  // (logged) when an area or its directory cannot be set, -10138 copy failure.
+  [[nodiscard]] int CopyArea(const char* from, const char* to);
+  // Renames the work area `from` to `to`, which must not hold files. The store is left in
+  // area `to`. -10001 missing name, -10130 (logged) as CopyArea, -10010 `from` does not
+  // exist, -10131 (logged) rename failure.
+  [[nodiscard]] int RenameArea(const char* from, const char* to);
+  // Puts the file set aside by AddOrReplace (attachment 1 of set `key_b`) in place of the
+  // file of the same shown name in set `key_a`, then deletes set `key_b`. The entries of
+  // `key_a` stay as they are. -10001 missing key, -10002 (logged) no store can be made,
+  // -10137 no area, a load failure of either set, -10129 search failure, -10124 an entry is
+  // missing, -10121 a path cannot be formed, -10131 (logged) rename failure, -10132 set
+  // `key_b` cannot be deleted.
+  [[nodiscard]] int ReplaceFromSet(const char* key_a, const char* key_b);
+  // Adds to this store's entries (AddEntry, list not written) every readable attachment of
+  // set `key` of work area `area`, each pointing at that area's file by its full path; no
+  // file is copied. -10001 missing argument or no store, -10135 bad area, the set's load
+  // failure, AddEntry's failure (logged).
+  [[nodiscard]] int ImportEntries(const char* area, const char* key);
+
+  // The size of the GIF, JPEG (.jpg, .jpeg, .jpe), PNG or BMP image at `path`, chosen by the
+  // extension in any case, fitted into max_width by max_height (a side of 0 or less is not
+  // limited) keeping the aspect ratio, each side rounded half up; an image inside the box
+  // keeps its size. -4 (sizes 0) for another extension, a file that cannot be read or one
+  // whose header is not of its kind.
+  [[nodiscard]] static int GetImageSize(const char* path, int max_width, int max_height, int* width,
+                                        int* height);
+
  protected:
   // parent + area name + "/"; -10135 before an area is set.
   [[nodiscard]] int AreaDirectory(const char* parent, NUString* directory) const;
 
  private:
+  // The directories of areas `from` and `to` without final "/", the store left in area
+  // `to`; the failing step's status, logged.
+  [[nodiscard]] int AreaPaths(const char* from, const char* to, NUString* from_directory,
+                              NUString* to_directory);
   // Sets last_number_ to the highest number with a shown name.
   void FindLastNumber();
   // Deletes the list file and the set directory of the current key.

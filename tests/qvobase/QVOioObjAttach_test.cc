@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "QVOioObjAttachTest.h"
 #include "TempDir.h"
-#include "TestSettings.h"
 #include "nu/NUNVList.h"
 #include "nu/NUStatus.h"
 #include "qvobase/QVOStatus.h"
@@ -21,54 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QVOioObjAttachTest : public testing::Test {
- protected:
-  QVOioObjAttachTest() {
-    settings_.SetUser("000000000007");
-    EXPECT_EQ(store_.SetArea("form"), kNUOk);
-  }
-
-  // A file as an upload leaves it.
-  std::string Upload(const std::string& content) {
-    std::string path = dir_.File("upload" + std::to_string(++uploads_));
-    qvotest::WriteFile(path, content);
-    return path;
-  }
-  std::string Area(const std::string& name) const { return tmp_ + "attform/" + name; }
-  // The names of the files directly in `directory`.
-  static std::set<std::string> Files(const std::string& directory) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(directory, error)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-  static unsigned Mode(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-  }
-  // The store's entries of `number` as read back from its list file.
-  QVOAttachEntry Reread(const char* key, int number) {
-    QVOioObjAttach reader;
-    EXPECT_EQ(reader.SetArea("form"), kNUOk);
-    EXPECT_EQ(reader.Load(key), kNUOk);
-    QVOAttachEntry entry;
-    EXPECT_EQ(reader.GetEntry(number, &entry), kNUOk) << number;
-    return entry;
-  }
-  int Add(const char* browser_name, const char* key = "k1", int number = 0) {
-    return store_.Add(Upload(browser_name).c_str(), browser_name, "text/plain", key, number,
-                      nullptr, false);
-  }
-
-  qvotest::TempDir dir_;
-  qvotest::TestSettings settings_{dir_.path() + "/"};
-  std::string tmp_ = dir_.path() + "/user/000000000007/tmp/";
-  QVOioObjAttach store_;
-  int uploads_ = 0;
-};
+using qvotest::QVOioObjAttachTest;
 
 TEST_F(QVOioObjAttachTest, AddsNumberedFilesNamedByTheStoreAndPrivate) {
   ASSERT_EQ(store_.Load("k1"), kNUErrMissing);
