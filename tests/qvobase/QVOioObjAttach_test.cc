@@ -208,6 +208,7 @@ TEST_F(QVOioObjAttachTest, AddOrReplaceRefusesLongNamesAndEmptyFiles) {
 TEST_F(QVOioObjAttachTest, MissingArgumentsAndBadKeys) {
   const std::string source = Upload("x");
   const char* s = source.c_str();
+  const std::string missing = dir_.File("nothing");
   struct Case {
     const char* source;
     const char* name;
@@ -222,7 +223,7 @@ TEST_F(QVOioObjAttachTest, MissingArgumentsAndBadKeys) {
       {s, "a.txt", "text/plain", nullptr, kQVOErrArgument},
       {s, "a.txt", "text/plain", "../k1", kQVOErrArgument},
       {s, "a.txt", "text/plain", "k/1", kQVOErrArgument},
-      {dir_.File("nothing").c_str(), "a.txt", "text/plain", "k1", kQVOErrAttachFile},
+      {missing.c_str(), "a.txt", "text/plain", "k1", kQVOErrAttachFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key == nullptr ? "(null)" : c.key) + " " +
