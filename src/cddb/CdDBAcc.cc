@@ -284,10 +284,6 @@ int CdDBAcc::GetUserTableKind(CdDBConnection* connection, const char* table_id,
   CdSysDBGroupUser memberships(GetPrefix().c_str(), Dialect());
   const int rc = memberships.GroupIdList(connection, user_id, &groups);
   if (rc != 0) return rc;
-  // GetAccessKind takes one group bare and several quoted.
-  if (groups.find(',') == std::string::npos && groups.size() > 2) {
-    groups = groups.substr(1, groups.size() - 2);
-  }
   const std::string user_table = GetPrefix() + kCdSysTableAccUserDb;
   const std::string group_table = GetPrefix() + kCdSysTableAccGroupDb;
   const std::string all_table = GetPrefix() + kCdSysTableAccAllDb;

@@ -83,6 +83,8 @@ int CdSysDBGroupUser::GroupIdList(CdDBConnection* connection, const char* user_i
       *list += group_id;
       *list += '\'';
     }
+    // One group stands bare: a list without a comma is read as a single id.
+    if (GetFetchedRows() == 1) *list = list->substr(1, list->size() - 2);
     return kCdDBOk;
   });
   if (rc != 0) list->clear();

@@ -24,7 +24,8 @@ class CdSysDBGroupUser : public CdSysDB {
 
   // Selects GROUP_ID of the user's memberships, ordered by SEQNO.
   [[nodiscard]] int SelectGroupsOf(CdDBConnection* connection, const char* user_id);
-  // The user's group ids as an IN list, "'a','b'" (empty for none); empty on failure.
+  // The user's group ids as the access checks take them: one group bare ("a"), several
+  // quoted and joined by "," ("'a','b'"), none empty; empty on failure.
   [[nodiscard]] int GroupIdList(CdDBConnection* connection, const char* user_id, std::string* list);
   // Selects ASSIGN_ID of the group's members.
   [[nodiscard]] int SelectMembersOf(CdDBConnection* connection, const char* group_id);

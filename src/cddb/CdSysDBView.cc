@@ -52,15 +52,28 @@ int CdSysDBView::LoadViews(CdDBConnection* connection, const char* where, int fi
 
 int CdSysDBView::LoadTableViews(CdDBConnection* connection, const char* table_id,
                                 const char* view_kind) {
+  return LoadOfTable(connection, table_id, view_kind, nullptr);
+}
+
+int CdSysDBView::LoadTableView(CdDBConnection* connection, const char* table_id,
+                               const char* view_kind, const char* view_id) {
+  if (CdDBIsEmptyText(view_id)) return kCdDBErrArgument;
+  return LoadOfTable(connection, table_id, view_kind, view_id);
+}
+
+int CdSysDBView::LoadOfTable(CdDBConnection* connection, const char* table_id,
+                             const char* view_kind, const char* view_id) {
   if (connection == nullptr || CdDBIsEmptyText(table_id) || CdDBIsEmptyText(view_kind)) {
     return kCdDBErrArgument;
   }
   int rc = CdDBCheckId(table_id);
   if (rc == 0) rc = CdDBCheckId(view_kind);
+  if (rc == 0 && view_id != nullptr) rc = CdDBCheckId(view_id);
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
-    const std::string where =
+    std::string where =
         std::string("TABLE_ID='") + table_id + "' AND VIEW_KIND='" + view_kind + "'";
+    if (view_id != nullptr) where += std::string(" AND VIEW_ID='") + view_id + "'";
     return LoadViews(connection, where.c_str(), 0, 0, false);
   });
 }

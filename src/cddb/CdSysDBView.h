@@ -36,6 +36,10 @@ class CdSysDBView : public CdSysDB {
   // long / not safe.
   [[nodiscard]] virtual int LoadTableViews(CdDBConnection* connection, const char* table_id,
                                            const char* view_kind);
+  // Selects the one view of that id, kind and table (no row when the view is of another
+  // table or kind). -1099 without a view id; ids as LoadTableViews (-1108 / -1109).
+  [[nodiscard]] virtual int LoadTableView(CdDBConnection* connection, const char* table_id,
+                                          const char* view_kind, const char* view_id);
   // The ready statement of a view, with one enclosing pair of double quotes removed. The
   // view id is bound, not written into SQL. -1500 no such view, -1501 no statement; *sql is
   // empty on failure. Replaces the selected rows.
@@ -56,6 +60,11 @@ class CdSysDBView : public CdSysDB {
                                         const char* view_kind, const char* sql_form,
                                         const char* sql_real, const char* note, const char* seqno,
                                         const char* table_id);
+
+ private:
+  // The views of a table and kind, and of one id when view_id is not null.
+  int LoadOfTable(CdDBConnection* connection, const char* table_id, const char* view_kind,
+                  const char* view_id);
 };
 
 #endif  // QVO_CDDB_CDSYSDBVIEW_H_

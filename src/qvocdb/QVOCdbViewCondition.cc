@@ -20,10 +20,7 @@ constexpr char kUpperBoundFlag[] = "4";
 int ReadName(CdDBConnection* connection, const char* table_id, const char* view_id,
              std::string* name) {
   CdSysDBView views(kCdDBTablePrefix, connection->Dialect());
-  // Both ids have been checked, so they can stand in the condition.
-  const std::string where = std::string("VIEW_ID='") + view_id + "' AND TABLE_ID='" + table_id +
-                            "' AND VIEW_KIND='" + kCdViewKindSearch + "'";
-  const int rc = views.LoadViews(connection, where.c_str(), 0, 0, false);
+  const int rc = views.LoadTableView(connection, table_id, kCdViewKindSearch, view_id);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret[%d] dbsts[%d] dbmsg[%s]", rc, connection->GetErrorCode(),
                  connection->GetErrorMessage());

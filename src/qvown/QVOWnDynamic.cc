@@ -451,10 +451,6 @@ int QVOWnDynamic::FillRecord(const char* prefix, const char* key, const char* su
   return 0;
 }
 
-bool QVOWnDynamic::IsKeyName(const char* name) const {
-  return name != nullptr && strcmp(name, "ID") == 0;
-}
-
 bool QVOWnDynamic::IsEditable(int /*row*/) const { return true; }
 
 int QVOWnDynamic::FindFieldRow(const char* name) const {

@@ -120,8 +120,6 @@ class QVOWnDynamic : public QVOWn {
   // -20029 (logged) when a value cannot be set.
   [[nodiscard]] virtual int FillRecord(const char* prefix, const char* key, const char* suffix,
                                        bool* has_seq);
-  // True when the field name is exactly "ID".
-  virtual bool IsKeyName(const char* name) const;
   // True when FillRecord takes the dictionary row's field: every row here.
   virtual bool IsEditable(int row) const;
 

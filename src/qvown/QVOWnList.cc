@@ -54,8 +54,6 @@ int QVOWnList::Run() {
   return ShowPage();
 }
 
-int QVOWnList::Open(DovNUTemplateToOutput* renderer) { return QVOWnDynamic::Open(renderer); }
-
 int QVOWnList::OpenMore() {
   page_size_ = RowsPerPage();
   const int requested = StoreNumber(StoreText(settings_.row_field.c_str()), 0);

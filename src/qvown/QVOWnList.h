@@ -42,8 +42,6 @@ class QVOWnList : public QVOWnDynamic {
   // The first "s_" parameter, a non-empty "h_chg" or "h_chgcmb" makes a command run, else
   // the page.
   [[nodiscard]] int Run() override;
-  // The base Open, then the first row is clamped to the last page.
-  [[nodiscard]] int Open(DovNUTemplateToOutput* renderer) override;
   [[nodiscard]] int SetPageValues(DovNUTemplateToOutput* renderer) override;
   // WriteList with rows, SkipList without, then the rest of the template.
   [[nodiscard]] int WriteBody(DovNUTemplateToOutput* renderer) override;

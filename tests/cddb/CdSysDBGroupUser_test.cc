@@ -61,6 +61,8 @@ TEST_P(CdSysDBGroupUserTest, SelectsAndRemovesMemberships) {
   std::string list = "stale";
   ASSERT_EQ(groups.GroupIdList(conn_.get(), "u1", &list), 0);
   EXPECT_EQ(list, "'g1','g2'");
+  ASSERT_EQ(groups.GroupIdList(conn_.get(), "u2", &list), 0);
+  EXPECT_EQ(list, "g2");
   ASSERT_EQ(groups.GroupIdList(conn_.get(), "nobody", &list), 0);
   EXPECT_EQ(list, "");
 
