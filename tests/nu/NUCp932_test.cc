@@ -37,4 +37,26 @@ TEST(NUCp932Test, ConvertsOrReplacesOrRefuses) {
   }
 }
 
+TEST(NUCp932Test, ReadsShiftJisBackOrReplacesBrokenBytes) {
+  struct Case {
+    const char* label;
+    std::string cp932;
+    const char* replacement;
+    bool ok;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"kanji with a backslash byte", "\x95\x5c.txt", nullptr, true, "\xe8\xa1\xa8.txt"},
+      {"extensions", "\x87\x40", nullptr, true, "\xe2\x91\xa0"},
+      {"a lead byte alone at the end, refused", "a\x95", nullptr, false, ""},
+      // The broken pair is stepped over whole, so its second byte is not read as a letter.
+      {"a broken pair, replaced", "a\x85\x41z", "?", true, "a?z"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "stale";
+    EXPECT_EQ(NUCp932ToUtf8(c.cp932, c.replacement, &out), c.ok) << c.label;
+    EXPECT_EQ(out, c.utf8) << c.label;
+  }
+}
+
 }  // namespace
