@@ -103,6 +103,9 @@ class QVOioObjAttach : public QVOioObj {
   // file is copied. -10001 missing argument or no store, -10135 bad area, the set's load
   // failure, AddEntry's failure (logged).
   [[nodiscard]] int ImportEntries(const char* area, const char* key);
+  // Writes the list of the set loaded last under its lock, for entries set by AddEntry or
+  // ImportEntries, which leave the file alone. NUFileIO::Write's failures (logged).
+  [[nodiscard]] int Store();
 
   // The size of the GIF, JPEG (.jpg, .jpeg, .jpe), PNG or BMP image at `path`, chosen by the
   // extension in any case, fitted into max_width by max_height (a side of 0 or less is not
@@ -125,8 +128,6 @@ class QVOioObjAttach : public QVOioObj {
   void FindLastNumber();
   // Deletes the list file and the set directory of the current key.
   [[nodiscard]] int DeleteSet();
-  // Writes the list under its lock.
-  [[nodiscard]] int Store();
 
   int last_number_ = 0;
   NUString set_key_;
