@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,17 @@ TEST_P(RowAttachmentsTest, FailuresGiveTheirStatusAndALogLine) {
   EXPECT_EQ(Load(kRow, &store, "a/b"), kQVOErrAttachArea);
   EXPECT_EQ(LoadRowAttachments(conn_.get(), "form", table_id_.c_str(), "", kRow, &store),
             kQVOErrAttachKey);
+
+  // A file that cannot be written is left out; the others still reach the user.
+  AddToRow(kRow, 1, "blocked.txt", "1");
+  AddToRow(kRow, 2, "fine.txt", "2");
+  std::filesystem::create_directories(SetFile("att0001.txt", "blocked"));
+  QVOioObjAttachPid blocked;
+  ASSERT_EQ(Load(kRow, &blocked, "blocked"), 0);
+  EXPECT_EQ(blocked.LastNumber(), 2);
+  EXPECT_EQ(qvotest::ReadFile(SetFile("att0002.txt", "blocked")), "2");
+  EXPECT_NE(settings_.LogText().find("id=[row000000001] db=["), std::string::npos);
+  ASSERT_EQ(conn_->Rollback(), 0);
 
   struct Case {
     const char* name;
