@@ -34,6 +34,14 @@ using CdDBBatchRows = std::function<bool(const char** values)>;
 // The most parameters of a statement of ExecuteBatch: the PostgreSQL protocol's limit.
 constexpr int kCdDBMaxBatchParameters = 65535;
 
+// Binary values move between files and the database in pieces of at most this many bytes, so
+// that a run's memory does not grow with the size of a file.
+constexpr size_t kCdDBBinaryPieceSize = size_t{1} << 20;
+
+// Receives the bytes of a binary value in order, in pieces of at most kCdDBBinaryPieceSize
+// bytes; a non-zero result stops the reading and is returned.
+using CdDBBinarySink = std::function<int(const char* bytes, size_t length)>;
+
 // The run's one database connection. Every run works inside one transaction: Open begins it,
 // and Commit and Rollback each begin the next one. Only one result set exists at a time;
 // every Execute discards the previous one. Every operation returns 0 or a negative status of
@@ -72,6 +80,19 @@ class CdDBConnection {
   // status is returned. GetRecordsAffected gives the rows written (saturated at INT_MAX).
   [[nodiscard]] virtual int ExecuteBatch(const char* sql, int parameter_count,
                                          const CdDBBatchRows& next_row) = 0;
+  // Replaces the value of the binary column `column` of the one row of `table` that `where`
+  // selects by the bytes of the file at path, sent in pieces. The three are SQL text built
+  // from checked names and values. When anything fails the row keeps its value. -1020,
+  // -1021 and -1022 as the file of Execute; -1106 when no row matches; statuses of the error
+  // table.
+  [[nodiscard]] virtual int WriteBinaryFromFile(const char* table, const char* column,
+                                                const char* where, const char* path) = 0;
+  // Hands the value of the binary column `column` of the one row of `table` that `where`
+  // selects to sink, in pieces; NULL and an empty value hand nothing. -1106 when no row
+  // matches; a non-zero status of sink stops the reading and is returned. Closes the
+  // current result set.
+  [[nodiscard]] virtual int ReadBinary(const char* table, const char* column, const char* where,
+                                       const CdDBBinarySink& sink) = 0;
   // Runs a text of several statements separated by ";" without parameters or result, inside
   // the transaction (schema scripts).
   [[nodiscard]] virtual int ExecuteScript(const char* sql) = 0;

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "cddb/CdDBFile.h"
+#include "cddb/CdDBFileSource.h"
 #include "cddb/CdDBLibPq.h"
 #include "cddb/CdDBStatus.h"
 
@@ -241,7 +243,7 @@ int CdDBConnection_PG::Close() {
 
 int CdDBConnection_PG::Pipeline(const std::vector<const char*>& commands, const char* sql,
                                 int n_params, const char* const* values, const int* lengths,
-                                const int* formats, pg_result** result) {
+                                const int* formats, int result_format, pg_result** result) {
   *result = nullptr;
   if (Pq().PQenterPipelineMode(conn_) != 1) return FailResult(nullptr);
   bool sent = true;
@@ -249,8 +251,8 @@ int CdDBConnection_PG::Pipeline(const std::vector<const char*>& commands, const 
     sent = sent &&
            Pq().PQsendQueryParams(conn_, command, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
   }
-  sent = sent &&
-         Pq().PQsendQueryParams(conn_, sql, n_params, nullptr, values, lengths, formats, 0) == 1;
+  sent = sent && Pq().PQsendQueryParams(conn_, sql, n_params, nullptr, values, lengths, formats,
+                                        result_format) == 1;
   sent = sent && Pq().PQpipelineSync(conn_) == 1;
   int rc = sent ? kCdDBOk : FailResult(nullptr);
   for (size_t i = 0; sent && i <= commands.size(); ++i) {
@@ -299,7 +301,7 @@ int CdDBConnection_PG::RunStatement(const char* sql, bool script, int n_params,
     // The savepoint travels with the statement, in one round trip; PQsendQueryParams takes
     // exactly one statement, as SQLite's prepare does.
     PGresult* statement = nullptr;
-    rc = Pipeline(savepoint, sql, n_params, values, lengths, formats, &statement);
+    rc = Pipeline(savepoint, sql, n_params, values, lengths, formats, 0, &statement);
     result.reset(statement);
   }
   if (rc != 0) return rc;
@@ -384,22 +386,135 @@ int CdDBConnection_PG::ExecuteBatch(const char* sql, int parameter_count,
     return kCdDBErrArgument;
   }
   int rc = StartStatement(sql, nullptr);
+  if (rc != 0) return rc;
+  int64_t rows = 0;
+  std::string numbered = NumberPlaceholders(sql);
   // The statement savepoint undoes every row of a failed batch, and only them.
-  if (rc == 0 && savepoint_set_) rc = Command("RELEASE SAVEPOINT qvo_stmt");
+  rc = InStatementSavepoint(
+      sql, [&] { return SendBatch(numbered.c_str(), parameter_count, next_row, &rows); });
+  if (rc != 0) return rc;
+  set_records_affected(rows);
+  TraceEnd();
+  return kCdDBOk;
+}
+
+int CdDBConnection_PG::InStatementSavepoint(const char* sql, const std::function<int()>& work) {
+  int rc = savepoint_set_ ? Command("RELEASE SAVEPOINT qvo_stmt") : kCdDBOk;
   if (rc == 0) rc = Command("SAVEPOINT qvo_stmt");
   if (rc != 0) return rc;
   savepoint_set_ = true;
-  int64_t rows = 0;
-  std::string numbered = NumberPlaceholders(sql);
-  rc = SendBatch(numbered.c_str(), parameter_count, next_row, &rows);
+  rc = work();
   if (rc != 0) {
     if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
     // When even this fails the transaction stays aborted, and Commit reports it.
     if (in_transaction_) Pq().PQclear(Pq().PQexec(conn_, "ROLLBACK TO SAVEPOINT qvo_stmt"));
-    return rc;
   }
-  set_records_affected(rows);
+  return rc;
+}
+
+int CdDBConnection_PG::RunPiece(const std::string& sql, int n_params, const char* const* values,
+                                const int* lengths, const int* formats, int result_format,
+                                pg_result** result) {
+  *result = nullptr;
+  PGresult* raw = nullptr;
+  int rc = Pipeline({}, sql.c_str(), n_params, values, lengths, formats, result_format, &raw);
+  ResultPtr statement(raw);
+  if (rc != 0) return rc;
+  ExecStatusType status =
+      statement == nullptr ? PGRES_FATAL_ERROR : Pq().PQresultStatus(statement.get());
+  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    return FailResult(statement.get());
+  }
+  *result = statement.release();
+  return kCdDBOk;
+}
+
+int CdDBConnection_PG::WriteBinaryFromFile(const char* table, const char* column, const char* where,
+                                           const char* path) {
+  set_records_affected(0);
+  if (table == nullptr || column == nullptr || where == nullptr || path == nullptr) {
+    return kCdDBErrArgument;
+  }
+  CdDBFileSource file;
+  int rc = file.Open(path);
+  if (rc != 0) return rc;
+  // libpq sends a parameter whole: the value grows by one piece per statement instead.
+  std::string from_where = std::string(" where ") + where;
+  std::string set_sql = std::string("update ") + table + " set " + column + "=$1" + from_where;
+  std::string append_sql =
+      std::string("update ") + table + " set " + column + "=" + column + "||$1" + from_where;
+  rc = StartStatement(set_sql.c_str(), nullptr);
+  if (rc == 0) {
+    rc = InStatementSavepoint(set_sql.c_str(),
+                              [&] { return WriteBinaryPieces(set_sql, append_sql, &file); });
+  }
+  if (rc != 0) return rc;
+  set_records_affected(1);
   TraceEnd();
+  return kCdDBOk;
+}
+
+int CdDBConnection_PG::WriteBinaryPieces(const std::string& set_sql, const std::string& append_sql,
+                                         CdDBFileSource* file) {
+  std::string piece;
+  int rc = file->ReadPiece(&piece);
+  for (bool first = true; rc == 0 && (first || !piece.empty()); first = false) {
+    const char* values[] = {piece.data()};
+    const int lengths[] = {static_cast<int>(piece.size())};
+    const int formats[] = {1};
+    PGresult* raw = nullptr;
+    rc = RunPiece(first ? set_sql : append_sql, 1, values, lengths, formats, 0, &raw);
+    ResultPtr result(raw);
+    if (rc != 0) return rc;
+    if (first && atoll(Pq().PQcmdTuples(result.get())) == 0) return kCdDBErrNoSuchRow;
+    rc = file->ReadPiece(&piece);
+  }
+  return rc;
+}
+
+int CdDBConnection_PG::ReadBinary(const char* table, const char* column, const char* where,
+                                  const CdDBBinarySink& sink) {
+  if (table == nullptr || column == nullptr || where == nullptr || !sink) return kCdDBErrArgument;
+  std::string from_where = std::string(" from ") + table + " where " + where;
+  // The row is locked against changes until the transaction ends: each piece is read by a
+  // statement of its own, which would otherwise see a value replaced meanwhile.
+  std::string size_sql =
+      std::string("select octet_length(") + column + ")" + from_where + " for share";
+  int rc = StartStatement(size_sql.c_str(), nullptr);
+  if (rc == 0) {
+    rc = InStatementSavepoint(size_sql.c_str(),
+                              [&] { return ReadBinaryPieces(size_sql, from_where, column, sink); });
+  }
+  if (rc != 0) return rc;
+  TraceEnd();
+  return kCdDBOk;
+}
+
+int CdDBConnection_PG::ReadBinaryPieces(const std::string& size_sql, const std::string& from_where,
+                                        const char* column, const CdDBBinarySink& sink) {
+  PGresult* raw = nullptr;
+  int rc = RunPiece(size_sql, 0, nullptr, nullptr, nullptr, 0, &raw);
+  ResultPtr result(raw);
+  if (rc != 0) return rc;
+  if (Pq().PQntuples(result.get()) < 1) return kCdDBErrNoSuchRow;
+  if (Pq().PQgetisnull(result.get(), 0, 0) != 0) return kCdDBOk;
+  int64_t size = atoll(Pq().PQgetvalue(result.get(), 0, 0));
+  for (int64_t offset = 0; offset < size;) {
+    int64_t length = std::min<int64_t>(size - offset, kCdDBBinaryPieceSize);
+    // SQL counts from 1. Binary results: the hex text form would double every piece.
+    std::string sql = std::string("select substring(") + column + " from " +
+                      std::to_string(offset + 1) + " for " + std::to_string(length) + ")" +
+                      from_where;
+    rc = RunPiece(sql, 0, nullptr, nullptr, nullptr, 1, &raw);
+    result.reset(raw);
+    if (rc != 0) return rc;
+    if (Pq().PQntuples(result.get()) < 1 || Pq().PQgetlength(result.get(), 0, 0) != length) {
+      return kCdDBErrReadBinary;
+    }
+    rc = sink(Pq().PQgetvalue(result.get(), 0, 0), static_cast<size_t>(length));
+    if (rc != 0) return rc;
+    offset += length;
+  }
   return kCdDBOk;
 }
 

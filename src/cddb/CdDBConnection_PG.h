@@ -1,6 +1,7 @@
 #ifndef QVO_CDDB_CDDBCONNECTION_PG_H_
 #define QVO_CDDB_CDDBCONNECTION_PG_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 struct pg_conn;
 struct pg_result;
+class CdDBFileSource;
 
 // The dialect of PostgreSQL.
 const CdDBDialect& CdDBPGDialect();
@@ -39,6 +41,10 @@ class CdDBConnection_PG : public CdDBConnection {
                             const char* const* long_texts, int long_text_count) override;
   [[nodiscard]] int ExecuteBatch(const char* sql, int parameter_count,
                                  const CdDBBatchRows& next_row) override;
+  [[nodiscard]] int WriteBinaryFromFile(const char* table, const char* column, const char* where,
+                                        const char* path) override;
+  [[nodiscard]] int ReadBinary(const char* table, const char* column, const char* where,
+                               const CdDBBinarySink& sink) override;
   [[nodiscard]] int ExecuteScript(const char* sql) override;
   int GetFieldCount() override;
   [[nodiscard]] int GetFieldName(const char** name, int column) override;
@@ -72,8 +78,23 @@ class CdDBConnection_PG : public CdDBConnection {
   // statement's result (owned by the caller; it may be a failure), or the status of a failed
   // command or of the connection (and no result).
   int Pipeline(const std::vector<const char*>& commands, const char* sql, int n_params,
-               const char* const* values, const int* lengths, const int* formats,
+               const char* const* values, const int* lengths, const int* formats, int result_format,
                pg_result** result);
+  // Runs work under the statement savepoint, so that a failure undoes every statement of the
+  // work and only them; the status of work, or of the savepoint.
+  int InStatementSavepoint(const char* sql, const std::function<int()>& work);
+  // Runs one statement of a work, inside the savepoint the work runs under; results in text
+  // (0) or binary (1) form. 0 and the result (owned by the caller), or the recorded status.
+  int RunPiece(const std::string& sql, int n_params, const char* const* values, const int* lengths,
+               const int* formats, int result_format, pg_result** result);
+  // Sets the value to the file's first piece with set_sql and appends each further piece
+  // with append_sql, the piece bound as $1.
+  int WriteBinaryPieces(const std::string& set_sql, const std::string& append_sql,
+                        CdDBFileSource* file);
+  // Runs size_sql, which locks the one row and gives the size of its value, and hands the
+  // value to sink by substrings of the column from the table where the row is.
+  int ReadBinaryPieces(const std::string& size_sql, const std::string& from_where,
+                       const char* column, const CdDBBinarySink& sink);
   // Prepares the numbered statement of ExecuteBatch and sends it for each row in pipeline
   // mode, with a sync point every few thousand rows; counts the rows written in *rows.
   int SendBatch(const char* sql, int parameter_count, const CdDBBatchRows& next_row, int64_t* rows);

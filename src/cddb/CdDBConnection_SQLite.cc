@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cddb/CdDBFile.h"
+#include "cddb/CdDBFileSource.h"
 #include "cddb/CdDBSQLiteLike.h"
 #include "cddb/CdDBStatus.h"
 #include "nu/NUPrivateFile.h"
@@ -41,6 +42,12 @@ bool OnlyBlanksAndSemicolons(const char* text) {
 struct StatementDeleter {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+struct BlobDeleter {
+  void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
+};
+using BlobPtr = std::unique_ptr<sqlite3_blob, BlobDeleter>;
 
 }  // namespace
 
@@ -326,7 +333,7 @@ int CdDBConnection_SQLite::RunBatch(const char* sql, int parameter_count,
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   int code = sqlite3_prepare_v2(db_, sql, -1, &raw, &tail);
-  std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
+  StatementPtr statement(raw);
   if (code != SQLITE_OK) return Fail(code);
   if (raw == nullptr || !OnlyBlanksAndSemicolons(tail) ||
       sqlite3_bind_parameter_count(raw) != parameter_count) {
@@ -351,23 +358,134 @@ int CdDBConnection_SQLite::RunBatch(const char* sql, int parameter_count,
   return kCdDBOk;
 }
 
+int CdDBConnection_SQLite::InSavepoint(const char* sql, const std::function<int()>& work) {
+  int code = Run("SAVEPOINT qvo_work");
+  if (code != SQLITE_OK) return Fail(code);
+  int rc = work();
+  if (rc != 0) {
+    if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
+    // A failure that ended the transaction took the savepoint with it.
+    if (in_transaction_) static_cast<void>(Run("ROLLBACK TO qvo_work; RELEASE qvo_work"));
+    return rc;
+  }
+  code = Run("RELEASE qvo_work");
+  return code == SQLITE_OK ? kCdDBOk : Fail(code);
+}
+
+int CdDBConnection_SQLite::WriteBinaryFromFile(const char* table, const char* column,
+                                               const char* where, const char* path) {
+  set_records_affected(0);
+  if (table == nullptr || column == nullptr || where == nullptr || path == nullptr) {
+    return kCdDBErrArgument;
+  }
+  CdDBFileSource file;
+  int rc = file.Open(path);
+  if (rc != 0) return rc;
+  // The value is sized first and then filled in place: no piece is ever held but the one
+  // being written.
+  std::string sql = std::string("update ") + table + " set " + column + "=zeroblob(?) where " +
+                    where + " returning rowid";
+  rc = StartStatement(sql.c_str(), nullptr);
+  if (rc == 0) {
+    rc = InSavepoint(sql.c_str(), [&] { return WriteBinaryPieces(sql, table, column, &file); });
+  }
+  if (rc != 0) return rc;
+  set_records_affected(1);
+  TraceEnd();
+  return kCdDBOk;
+}
+
+int CdDBConnection_SQLite::WriteBinaryPieces(const std::string& update_sql, const char* table,
+                                             const char* column, CdDBFileSource* file) {
+  sqlite3_stmt* raw = nullptr;
+  busy_timed_out_ = false;
+  int code = sqlite3_prepare_v2(db_, update_sql.c_str(), -1, &raw, nullptr);
+  StatementPtr statement(raw);
+  if (code != SQLITE_OK) return Fail(code);
+  code = sqlite3_bind_int64(raw, 1, file->size());
+  if (code == SQLITE_OK) code = sqlite3_step(raw);
+  if (code == SQLITE_DONE) return kCdDBErrNoSuchRow;
+  if (code != SQLITE_ROW) return Fail(code);
+  sqlite3_int64 rowid = sqlite3_column_int64(raw, 0);
+  // The update is done at the first step; the statement only has to finish.
+  statement.reset();
+  sqlite3_blob* raw_blob = nullptr;
+  code = sqlite3_blob_open(db_, "main", table, column, rowid, 1, &raw_blob);
+  BlobPtr blob(raw_blob);
+  if (code != SQLITE_OK) return Fail(code);
+  std::string piece;
+  // zeroblob refuses a size above SQLite's length limit, which an int offset holds.
+  int offset = 0;
+  for (;;) {
+    int rc = file->ReadPiece(&piece);
+    if (rc != 0) return rc;
+    if (piece.empty()) break;
+    code = sqlite3_blob_write(raw_blob, piece.data(), static_cast<int>(piece.size()), offset);
+    if (code != SQLITE_OK) return Fail(code);
+    offset += static_cast<int>(piece.size());
+  }
+  code = sqlite3_blob_close(blob.release());
+  return code == SQLITE_OK ? kCdDBOk : Fail(code);
+}
+
+int CdDBConnection_SQLite::ReadBinary(const char* table, const char* column, const char* where,
+                                      const CdDBBinarySink& sink) {
+  if (table == nullptr || column == nullptr || where == nullptr || !sink) return kCdDBErrArgument;
+  // typeof() and the rowid are read without loading the value itself.
+  std::string sql =
+      std::string("select rowid,typeof(") + column + ") from " + table + " where " + where;
+  int rc = StartStatement(sql.c_str(), nullptr);
+  if (rc == 0) rc = ReadBinaryPieces(sql, table, column, sink);
+  if (rc != 0) {
+    if (rc == kCdDBErrStatement) TraceUnclassified(sql.c_str(), GetErrorCode());
+    return rc;
+  }
+  TraceEnd();
+  return kCdDBOk;
+}
+
+int CdDBConnection_SQLite::ReadBinaryPieces(const std::string& select_sql, const char* table,
+                                            const char* column, const CdDBBinarySink& sink) {
+  sqlite3_stmt* raw = nullptr;
+  busy_timed_out_ = false;
+  int code = sqlite3_prepare_v2(db_, select_sql.c_str(), -1, &raw, nullptr);
+  StatementPtr statement(raw);
+  if (code != SQLITE_OK) return Fail(code);
+  code = sqlite3_step(raw);
+  if (code == SQLITE_DONE) return kCdDBErrNoSuchRow;
+  if (code != SQLITE_ROW) return Fail(code);
+  sqlite3_int64 rowid = sqlite3_column_int64(raw, 0);
+  const char* type = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+  if (type == nullptr) return kCdDBErrNoMemory;
+  if (strcmp(type, "null") == 0) return kCdDBOk;
+  statement.reset();
+  sqlite3_blob* raw_blob = nullptr;
+  code = sqlite3_blob_open(db_, "main", table, column, rowid, 0, &raw_blob);
+  BlobPtr blob(raw_blob);
+  if (code != SQLITE_OK) return Fail(code);
+  int size = sqlite3_blob_bytes(raw_blob);
+  std::vector<char> piece(static_cast<size_t>(std::min<int64_t>(size, kCdDBBinaryPieceSize)));
+  for (int offset = 0; offset < size;) {
+    int length = std::min(size - offset, static_cast<int>(piece.size()));
+    code = sqlite3_blob_read(raw_blob, piece.data(), length, offset);
+    if (code != SQLITE_OK) return Fail(code);
+    int rc = sink(piece.data(), static_cast<size_t>(length));
+    if (rc != 0) return rc;
+    offset += length;
+  }
+  return kCdDBOk;
+}
+
 int CdDBConnection_SQLite::ExecuteScript(const char* sql) {
   if (sql == nullptr) return kCdDBErrArgument;
   int rc = StartStatement(sql, nullptr);
   if (rc != 0) return rc;
   // A failing statement undoes the whole script, not only itself.
-  int code = Run("SAVEPOINT qvo_script");
-  if (code != SQLITE_OK) return Fail(code);
-  code = Run(sql);
-  if (code != SQLITE_OK) {
-    int rc = Fail(code);
-    if (rc == kCdDBErrStatement) TraceUnclassified(sql, GetErrorCode());
-    // A failure that ended the transaction took the savepoint with it.
-    if (in_transaction_) static_cast<void>(Run("ROLLBACK TO qvo_script; RELEASE qvo_script"));
-    return rc;
-  }
-  code = Run("RELEASE qvo_script");
-  if (code != SQLITE_OK) return Fail(code);
+  rc = InSavepoint(sql, [&] {
+    int code = Run(sql);
+    return code == SQLITE_OK ? kCdDBOk : Fail(code);
+  });
+  if (rc != 0) return rc;
   set_records_affected(0);
   TraceEnd();
   return kCdDBOk;

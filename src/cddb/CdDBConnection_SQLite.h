@@ -2,12 +2,14 @@
 #define QVO_CDDB_CDDBCONNECTION_SQLITE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "cddb/CdDBConnection.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+class CdDBFileSource;
 
 // The dialect of SQLite.
 const CdDBDialect& CdDBSQLiteDialect();
@@ -32,6 +34,10 @@ class CdDBConnection_SQLite : public CdDBConnection {
                             const char* const* long_texts, int long_text_count) override;
   [[nodiscard]] int ExecuteBatch(const char* sql, int parameter_count,
                                  const CdDBBatchRows& next_row) override;
+  [[nodiscard]] int WriteBinaryFromFile(const char* table, const char* column, const char* where,
+                                        const char* path) override;
+  [[nodiscard]] int ReadBinary(const char* table, const char* column, const char* where,
+                               const CdDBBinarySink& sink) override;
   [[nodiscard]] int ExecuteScript(const char* sql) override;
   int GetFieldCount() override;
   [[nodiscard]] int GetFieldName(const char** name, int column) override;
@@ -61,6 +67,17 @@ class CdDBConnection_SQLite : public CdDBConnection {
                      int long_text_count);
   // Prepares the statement of ExecuteBatch and runs it for each row, counting them in *rows.
   int RunBatch(const char* sql, int parameter_count, const CdDBBatchRows& next_row, int64_t* rows);
+  // Runs work under a savepoint, so that a failure undoes all it wrote and only that; the
+  // status of work, or of the savepoint.
+  int InSavepoint(const char* sql, const std::function<int()>& work);
+  // Runs the UPDATE of update_sql, which sizes the value (zeroblob) and returns the rowid,
+  // and writes the file's pieces into the value.
+  int WriteBinaryPieces(const std::string& update_sql, const char* table, const char* column,
+                        CdDBFileSource* file);
+  // Runs the SELECT of the rowid of the one row and the type of its binary column ("null",
+  // "blob", ...) and hands a value that is not NULL to sink; -1106 when no row matches.
+  int ReadBinaryPieces(const std::string& select_sql, const char* table, const char* column,
+                       const CdDBBinarySink& sink);
   void FinishRecordset();
   static int BusyHandler(void* self, int count);
 

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "cddb/CdColumn.h"
 #include "cddb/CdDBEscape.h"
+#include "cddb/CdDBFileTarget.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 
@@ -22,6 +24,11 @@ int CheckPlainName(const char* name) {
     if (!plain) return kCdDBErrIdUnsafe;
   }
   return kCdDBOk;
+}
+
+// The where condition of one attachment of a checked data row id.
+std::string AttachmentWhere(const char* id, int attach_id) {
+  return std::string("ID='") + id + "' and ATTACH_ID=" + std::to_string(attach_id);
 }
 
 bool RecordedByAddEx(int status) {
@@ -57,53 +64,60 @@ int CdSysDBDynamicAtt::RemoveAttachment(CdDBConnection* connection, const char* 
   });
 }
 
+int CdSysDBDynamicAtt::CheckRowAccess(CdDBConnection* connection, const char* id) const {
+  if (connection == nullptr) return kCdDBErrArgument;
+  if (GetTableName().empty()) return kCdDBErrNothing;
+  return CdDBCheckId(id);
+}
+
 int CdSysDBDynamicAtt::AddAttachment(CdDBConnection* connection, const char* id,
                                      const char* binary_path, const char* dispname,
                                      const char* mimetype, int attach_id,
                                      const char* content_path) {
-  if (connection == nullptr) return kCdDBErrArgument;
-  if (GetTableName().empty()) return kCdDBErrNothing;
-  int rc = CdDBCheckId(id);
+  int rc = CheckRowAccess(connection, id);
   if (rc != 0) return rc;
   bool has_binary = !CdDBIsEmptyText(binary_path);
   bool has_content = !CdDBIsEmptyText(content_path);
-  // ATTACH_BIN has one parameter: one file feeds it.
+  // ATTACH_BIN has one value: one file feeds it.
   if (has_binary && has_content) return kCdDBErrArgument;
   if (has_content) {
-    // The content goes in as bytes, like a binary file: a text parameter would be converted
-    // by the database's encoding and cut at a zero byte.
+    // The content goes in as bytes, like a binary file: as text it would be converted by the
+    // database's encoding and cut at a zero byte.
     struct stat info {};
     if (stat(content_path, &info) != 0 || !S_ISREG(info.st_mode) ||
         access(content_path, R_OK) != 0) {
       return kCdDBErrReadAttachment;
     }
   }
-  return CdDBGuarded([&] {
+  const char* path = has_binary ? binary_path : (has_content ? content_path : nullptr);
+  rc = CdDBGuarded([&] {
     ClearValues();
     std::string number = std::to_string(attach_id);
     int rc = SetStrValue("ID", id);
     if (rc == 0) rc = SetValue("ATTACH_ID", number.c_str());
     if (rc == 0) rc = SetStrValue("DISPNAME", dispname);
     if (rc == 0) rc = SetStrValue("MIMETYPE", mimetype);
-    if (rc == 0) rc = SetValue("ATTACH_BIN", has_binary || has_content ? "?" : nullptr);
-    if (rc != 0) return rc;
-    rc = Insert(connection, has_binary ? binary_path : (has_content ? content_path : nullptr),
-                nullptr);
-    if (has_content &&
-        (rc == kCdDBErrStatFile || rc == kCdDBErrOpenFile || rc == kCdDBErrReadFile)) {
-      return kCdDBErrReadAttachment;
-    }
+    if (rc == 0) rc = Insert(connection, nullptr, nullptr);
+    if (rc != 0 || path == nullptr) return rc;
+    // The row comes first and its bytes after it, in pieces.
+    std::string where = AttachmentWhere(id, attach_id);
+    rc = connection->WriteBinaryFromFile(GetTableName().c_str(), "ATTACH_BIN", where.c_str(), path);
+    // An attachment whose file could not be stored is not added.
+    if (rc != 0) static_cast<void>(Delete(connection, where.c_str()));
     return rc;
   });
+  if (has_content && (rc == kCdDBErrStatFile || rc == kCdDBErrOpenFile || rc == kCdDBErrReadFile)) {
+    return kCdDBErrReadAttachment;
+  }
+  return rc;
 }
 
 int CdSysDBDynamicAtt::AddAttachmentEx(CdDBConnection* connection, const char* id,
                                        const char* dispname, const char* mimetype, int attach_id,
                                        const std::vector<std::string>& columns,
                                        const std::vector<std::string>& long_texts) {
-  if (connection == nullptr || columns.size() != long_texts.size()) return kCdDBErrArgument;
-  if (GetTableName().empty()) return kCdDBErrNothing;
-  int rc = CdDBCheckId(id);
+  if (columns.size() != long_texts.size()) return kCdDBErrArgument;
+  int rc = CheckRowAccess(connection, id);
   if (rc != 0) return rc;
   for (const std::string& column : columns) {
     rc = CheckPlainName(column.c_str());
@@ -134,9 +148,7 @@ int CdSysDBDynamicAtt::AddAttachmentEx(CdDBConnection* connection, const char* i
 }
 
 int CdSysDBDynamicAtt::ListAttachments(CdDBConnection* connection, const char* id) {
-  if (connection == nullptr) return kCdDBErrArgument;
-  if (GetTableName().empty()) return kCdDBErrNothing;
-  int rc = CdDBCheckId(id);
+  int rc = CheckRowAccess(connection, id);
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
     std::string sql = std::string("select ATTACH_ID,DISPNAME,MIMETYPE,") +
@@ -149,34 +161,19 @@ int CdSysDBDynamicAtt::ListAttachments(CdDBConnection* connection, const char* i
   });
 }
 
-int CdSysDBDynamicAtt::GetAttachmentColumns(CdDBConnection* connection, const char* id,
-                                            int attach_id, const std::vector<std::string>& columns,
-                                            std::vector<std::string>* values) {
-  if (values == nullptr) return kCdDBErrArgument;
-  values->clear();
-  if (connection == nullptr || columns.empty()) return kCdDBErrArgument;
-  if (GetTableName().empty()) return kCdDBErrNothing;
-  int rc = CdDBCheckId(id);
-  if (rc != 0) return rc;
-  for (const std::string& column : columns) {
-    rc = CheckPlainName(column.c_str());
-    if (rc != 0) return rc;
-  }
-  rc = CdDBGuarded([&] {
-    std::string sql = "select ";
-    for (size_t i = 0; i < columns.size(); ++i) {
-      if (i > 0) sql += ',';
-      sql += columns[i];
-    }
-    sql += " from " + GetTableName() + " where ID='" + id +
-           "' and ATTACH_ID=" + std::to_string(attach_id);
+int CdSysDBDynamicAtt::SelectAttachment(CdDBConnection* connection, const char* id, int attach_id,
+                                        const std::string& select_list, size_t count,
+                                        std::vector<std::string>* values) {
+  int rc = CdDBGuarded([&] {
+    std::string sql = "select " + select_list + " from " + GetTableName() + " where " +
+                      AttachmentWhere(id, attach_id);
     ClearParams();
     SetBoundText(nullptr);
     SetSQL(sql.c_str());
     int rc = Select(connection, 0, 0);
     if (rc != 0) return rc;
     if (GetRowCount() < 1) return kCdDBErrNoSuchRow;
-    for (size_t i = 0; i < columns.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
       const char* value = nullptr;
       rc = GetValue(1, static_cast<int>(i), &value);
       if (rc != 0) return rc;
@@ -188,21 +185,80 @@ int CdSysDBDynamicAtt::GetAttachmentColumns(CdDBConnection* connection, const ch
   return rc;
 }
 
-int CdSysDBDynamicAtt::SaveAttachmentToFile(CdDBConnection* connection, const char* id,
-                                            int attach_id, const char* path) {
-  if (connection == nullptr || CdDBIsEmptyText(path)) return kCdDBErrArgument;
-  if (GetTableName().empty()) return kCdDBErrNothing;
-  int rc = CdDBCheckId(id);
+int CdSysDBDynamicAtt::GetAttachmentColumns(CdDBConnection* connection, const char* id,
+                                            int attach_id, const std::vector<std::string>& columns,
+                                            std::vector<std::string>* values) {
+  if (values == nullptr) return kCdDBErrArgument;
+  values->clear();
+  if (columns.empty()) return kCdDBErrArgument;
+  int rc = CheckRowAccess(connection, id);
+  if (rc != 0) return rc;
+  for (const std::string& column : columns) {
+    rc = CheckPlainName(column.c_str());
+    if (rc != 0) return rc;
+  }
+  return CdDBGuarded([&] {
+    std::string select_list;
+    for (const std::string& column : columns) {
+      if (!select_list.empty()) select_list += ',';
+      select_list += column;
+    }
+    return SelectAttachment(connection, id, attach_id, select_list, columns.size(), values);
+  });
+}
+
+int CdSysDBDynamicAtt::GetAttachmentInfo(CdDBConnection* connection, const char* id, int attach_id,
+                                         std::string* dispname, std::string* mimetype,
+                                         int64_t* size) {
+  if (dispname == nullptr || mimetype == nullptr || size == nullptr) return kCdDBErrArgument;
+  dispname->clear();
+  mimetype->clear();
+  *size = 0;
+  int rc = CheckRowAccess(connection, id);
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
-    std::string sql = "select ATTACH_BIN from " + GetTableName() + " where ID='" + id +
-                      "' and ATTACH_ID=" + std::to_string(attach_id);
-    int rc = connection->Execute(sql.c_str(), nullptr, nullptr, nullptr, 0);
+    std::vector<std::string> values;
+    std::string select_list =
+        std::string("DISPNAME,MIMETYPE,") + Dialect().ByteLengthFunction() + "(ATTACH_BIN)";
+    int rc = SelectAttachment(connection, id, attach_id, select_list, 3, &values);
     if (rc != 0) return rc;
-    rc = connection->IsEOF() ? kCdDBErrNoSuchRow : connection->GetFieldToFile(0, path);
-    static_cast<void>(connection->CloseRecordset());
-    return rc;
+    *dispname = values[0];
+    *mimetype = values[1];
+    *size = strtoll(values[2].c_str(), nullptr, 10);
+    return kCdDBOk;
   });
+}
+
+int CdSysDBDynamicAtt::ReadAttachment(CdDBConnection* connection, const char* id, int attach_id,
+                                      const CdAttachmentSink& sink) {
+  if (!sink) return kCdDBErrArgument;
+  int rc = CheckRowAccess(connection, id);
+  if (rc != 0) return rc;
+  return CdDBGuarded([&] {
+    std::string where = AttachmentWhere(id, attach_id);
+    return connection->ReadBinary(GetTableName().c_str(), "ATTACH_BIN", where.c_str(), sink);
+  });
+}
+
+int CdSysDBDynamicAtt::SaveAttachmentToFile(CdDBConnection* connection, const char* id,
+                                            int attach_id, const char* path) {
+  if (CdDBIsEmptyText(path)) return kCdDBErrArgument;
+  // The file is made at the first piece, so that a missing attachment leaves no file; an
+  // empty one still gets its empty file.
+  CdDBFileTarget file;
+  bool created = false;
+  auto create = [&] {
+    created = true;
+    return file.Create(path);
+  };
+  int rc = ReadAttachment(connection, id, attach_id, [&](const char* bytes, size_t length) {
+    int rc = created ? kCdDBOk : create();
+    return rc != 0 ? rc : file.Append(bytes, length);
+  });
+  if (rc == 0 && !created) rc = create();
+  if (rc == 0) rc = file.Close();
+  if (rc != 0 && created) unlink(path);
+  return rc;
 }
 
 int CdSysDBDynamicAtt::SaveAttachmentTextToFile(CdDBConnection* connection, const char* id,

@@ -1,10 +1,16 @@
 #ifndef QVO_CDDB_CDSYSDBDYNAMICATT_H_
 #define QVO_CDDB_CDSYSDBDYNAMICATT_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "cddb/CdDBConnection.h"
 #include "cddb/CdSysDB.h"
+
+// Receives the bytes of an attachment in order, in pieces of at most 1 MiB; a non-zero
+// result stops the reading and is returned.
+using CdAttachmentSink = CdDBBinarySink;
 
 // The attachment table of one attachment column (prefix + "_TBLATT" + table id + column
 // name): rows of ID (the data row), ATTACH_ID (the attachment's number within the row),
@@ -26,7 +32,9 @@ class CdSysDBDynamicAtt : public CdSysDB {
   [[nodiscard]] virtual int RemoveAttachment(CdDBConnection* connection, const char* key_column,
                                              const char* key_value);
   // Inserts an attachment of the data row id. Its bytes are the content of binary_path, or
-  // the text of the file content_path (read whole: -1602 when it cannot be read); give one.
+  // the text of the file content_path (-1602 when it cannot be read); give one at most. The
+  // file goes in piece by piece; when it cannot be read, no row is added (-1020, -1021,
+  // -1022 for binary_path).
   [[nodiscard]] virtual int AddAttachment(CdDBConnection* connection, const char* id,
                                           const char* binary_path, const char* dispname,
                                           const char* mimetype, int attach_id,
@@ -44,8 +52,17 @@ class CdSysDBDynamicAtt : public CdSysDB {
   [[nodiscard]] int GetAttachmentColumns(CdDBConnection* connection, const char* id, int attach_id,
                                          const std::vector<std::string>& columns,
                                          std::vector<std::string>* values);
-  // Writes the bytes of one attachment to a file (created or truncated, permissions 0644).
-  // -1106 when the attachment does not exist.
+  // The shown name, type and size in bytes of one attachment. -1106 when it does not exist.
+  // The outputs are empty and 0 on failure.
+  [[nodiscard]] int GetAttachmentInfo(CdDBConnection* connection, const char* id, int attach_id,
+                                      std::string* dispname, std::string* mimetype, int64_t* size);
+  // Hands the bytes of one attachment to `sink`. -1106 when it does not exist.
+  [[nodiscard]] int ReadAttachment(CdDBConnection* connection, const char* id, int attach_id,
+                                   const CdAttachmentSink& sink);
+  // Writes the bytes of one attachment to a new file (permissions 0644), piece by piece:
+  // -1021 when it cannot be created, -1023 when it cannot be written. -1106 when the
+  // attachment does not exist; then no file is made, and a file a failure cut short is
+  // removed.
   [[nodiscard]] int SaveAttachmentToFile(CdDBConnection* connection, const char* id, int attach_id,
                                          const char* path);
   // Writes the bytes of one attachment, read as text, to a file (created or truncated,
@@ -53,6 +70,14 @@ class CdSysDBDynamicAtt : public CdSysDB {
   // exist.
   [[nodiscard]] int SaveAttachmentTextToFile(CdDBConnection* connection, const char* id,
                                              int attach_id, const char* path);
+
+ private:
+  // The checks every operation on the rows of one data row begins with.
+  int CheckRowAccess(CdDBConnection* connection, const char* id) const;
+  // Selects the expressions of select_list for one attachment: *values holds row 1.
+  int SelectAttachment(CdDBConnection* connection, const char* id, int attach_id,
+                       const std::string& select_list, size_t count,
+                       std::vector<std::string>* values);
 };
 
 #endif  // QVO_CDDB_CDSYSDBDYNAMICATT_H_

@@ -98,6 +98,14 @@ class StatementLog : public CdDBConnection {
   int ExecuteBatch(const char* sql, int parameter_count, const CdDBBatchRows& next_row) override {
     return real_->ExecuteBatch(sql, parameter_count, next_row);
   }
+  int WriteBinaryFromFile(const char* table, const char* column, const char* where,
+                          const char* path) override {
+    return real_->WriteBinaryFromFile(table, column, where, path);
+  }
+  int ReadBinary(const char* table, const char* column, const char* where,
+                 const CdDBBinarySink& sink) override {
+    return real_->ReadBinary(table, column, where, sink);
+  }
   int GetFieldCount() override { return real_->GetFieldCount(); }
   int GetFieldName(const char** name, int column) override {
     return real_->GetFieldName(name, column);

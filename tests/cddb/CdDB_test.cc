@@ -36,6 +36,12 @@ class RecordingConnection : public CdDBConnection {
   int ExecuteBatch(const char* sql, int, const CdDBBatchRows&) override {
     return Execute(sql, nullptr, nullptr, nullptr, 0);
   }
+  int WriteBinaryFromFile(const char*, const char*, const char*, const char*) override {
+    return fail_with;
+  }
+  int ReadBinary(const char*, const char*, const char*, const CdDBBinarySink&) override {
+    return fail_with;
+  }
   int GetFieldCount() override { return 1; }
   int GetFieldName(const char** name, int) override {
     *name = "C";

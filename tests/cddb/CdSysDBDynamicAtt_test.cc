@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,126 @@ TEST_P(CdSysDBDynamicAttTest, AttachmentsGoWithTheirDataRow) {
             0);
 }
 
+// Bytes that repeat no piece and hold every byte value.
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+TEST_P(CdSysDBDynamicAttTest, FilesGoInAndComeOutInPiecesByteForByte) {
+  CdSysDBDynamicAtt attachments = Attachments();
+  constexpr size_t kMiB = size_t{1} << 20;
+  const size_t sizes[] = {0, kMiB, kMiB + 1, 3 * kMiB + 12345};
+  int attach_id = 0;
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    std::string bytes = Pattern(size);
+    qvotest::WriteFile(files_.File("in"), bytes);
+    ++attach_id;
+    ASSERT_EQ(attachments.AddAttachment(conn_.get(), kRow, files_.File("in").c_str(), "f.bin",
+                                        "application/pdf", attach_id, nullptr),
+              0)
+        << conn_->GetErrorMessage();
+
+    std::string dispname = "x";
+    std::string mimetype = "x";
+    int64_t stored = -1;
+    ASSERT_EQ(
+        attachments.GetAttachmentInfo(conn_.get(), kRow, attach_id, &dispname, &mimetype, &stored),
+        0);
+    EXPECT_EQ(dispname, "f.bin");
+    EXPECT_EQ(mimetype, "application/pdf");
+    EXPECT_EQ(stored, static_cast<int64_t>(size));
+
+    std::string read;
+    size_t largest = 0;
+    ASSERT_EQ(attachments.ReadAttachment(conn_.get(), kRow, attach_id,
+                                         [&](const char* piece, size_t length) {
+                                           read.append(piece, length);
+                                           largest = std::max(largest, length);
+                                           return 0;
+                                         }),
+              0)
+        << conn_->GetErrorMessage();
+    EXPECT_TRUE(read == bytes);
+    EXPECT_LE(largest, kMiB);
+
+    ASSERT_EQ(
+        attachments.SaveAttachmentToFile(conn_.get(), kRow, attach_id, files_.File("out").c_str()),
+        0);
+    EXPECT_TRUE(qvotest::ReadFile(files_.File("out")) == bytes);
+  }
+  // Committed and read by another run, as the file delivery does.
+  ASSERT_EQ(conn_->Commit(), 0);
+  std::unique_ptr<CdDBConnection> reader;
+  ASSERT_EQ(Connect(CdDBAccess::kRead, &reader), 0);
+  std::string read;
+  ASSERT_EQ(attachments.ReadAttachment(reader.get(), kRow, attach_id,
+                                       [&](const char* piece, size_t length) {
+                                         read.append(piece, length);
+                                         return 0;
+                                       }),
+            0);
+  EXPECT_TRUE(read == Pattern(sizes[attach_id - 1]));
+}
+
+TEST_P(CdSysDBDynamicAttTest, AFailingSinkStopsTheReading) {
+  qvotest::WriteFile(files_.File("in"), Pattern((size_t{3} << 20) + 1));
+  CdSysDBDynamicAtt attachments = Attachments();
+  ASSERT_EQ(
+      attachments.AddAttachment(conn_.get(), kRow, files_.File("in").c_str(), "f", "x", 1, nullptr),
+      0);
+  int calls = 0;
+  EXPECT_EQ(attachments.ReadAttachment(conn_.get(), kRow, 1,
+                                       [&](const char*, size_t) { return ++calls == 2 ? -7 : 0; }),
+            -7);
+  EXPECT_EQ(calls, 2);
+  // The connection goes on after the stopped reading.
+  EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM " + table_), "1");
+}
+
+TEST_P(CdSysDBDynamicAttTest, MissingAttachmentsAndValuesAndFiles) {
+  CdSysDBDynamicAtt attachments = Attachments();
+  std::string dispname = "x";
+  std::string mimetype = "x";
+  int64_t size = 5;
+  EXPECT_EQ(attachments.GetAttachmentInfo(conn_.get(), kRow, 1, &dispname, &mimetype, &size),
+            kCdDBErrNoSuchRow);
+  EXPECT_EQ(dispname + mimetype, "");
+  EXPECT_EQ(size, 0);
+  int calls = 0;
+  auto count = [&](const char*, size_t) { return ++calls, 0; };
+  EXPECT_EQ(attachments.ReadAttachment(conn_.get(), kRow, 1, count), kCdDBErrNoSuchRow);
+  EXPECT_EQ(attachments.SaveAttachmentToFile(conn_.get(), kRow, 1, files_.File("out").c_str()),
+            kCdDBErrNoSuchRow);
+  struct stat info {};
+  EXPECT_NE(stat(files_.File("out").c_str(), &info), 0) << "no file for a missing attachment";
+
+  // An attachment without bytes is read as empty.
+  ASSERT_EQ(attachments.AddAttachment(conn_.get(), kRow, nullptr, "none", "x", 1, nullptr), 0);
+  EXPECT_EQ(attachments.ReadAttachment(conn_.get(), kRow, 1, count), 0);
+  EXPECT_EQ(calls, 0);
+  ASSERT_EQ(attachments.GetAttachmentInfo(conn_.get(), kRow, 1, &dispname, &mimetype, &size), 0);
+  EXPECT_EQ(size, 0);
+
+  // A file that cannot be read adds no row.
+  struct Case {
+    std::string path;
+    int status;
+  } cases[] = {{files_.File("missing"), kCdDBErrStatFile}, {files_.path(), kCdDBErrReadFile}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(attachments.AddAttachment(conn_.get(), kRow, c.path.c_str(), "f", "x", 2, nullptr),
+              c.status)
+        << c.path;
+    EXPECT_EQ(QueryOne("SELECT COUNT(*) FROM " + table_), "1") << c.path;
+  }
+}
+
 TEST_P(CdSysDBDynamicAttTest, IdsAndNamesAreCheckedBeforeTheStatement) {
   CdSysDBDynamicAtt attachments = Attachments();
   struct Case {
@@ -182,6 +305,16 @@ TEST_P(CdSysDBDynamicAttTest, IdsAndNamesAreCheckedBeforeTheStatement) {
               c.status)
         << shown;
     EXPECT_EQ(attachments.AddAttachment(conn_.get(), c.id, nullptr, "a", "b", 1, nullptr), c.status)
+        << shown;
+    std::string dispname;
+    std::string mimetype;
+    int64_t size = 0;
+    EXPECT_EQ(attachments.GetAttachmentInfo(conn_.get(), c.id, 1, &dispname, &mimetype, &size),
+              c.status)
+        << shown;
+    EXPECT_EQ(
+        attachments.ReadAttachment(conn_.get(), c.id, 1, [](const char*, size_t) { return 0; }),
+        c.status)
         << shown;
   }
   for (const char* column : {"ID", "COL1", "COL000000003;", "x"}) {

@@ -164,6 +164,14 @@ class InjectingConnection : public CdDBConnection {
     if (Fails(sql)) return Inject();
     return Copy(inner_->ExecuteBatch(sql, parameter_count, next_row));
   }
+  int WriteBinaryFromFile(const char* table, const char* column, const char* where,
+                          const char* path) override {
+    return Copy(inner_->WriteBinaryFromFile(table, column, where, path));
+  }
+  int ReadBinary(const char* table, const char* column, const char* where,
+                 const CdDBBinarySink& sink) override {
+    return Copy(inner_->ReadBinary(table, column, where, sink));
+  }
   int GetFieldCount() override { return inner_->GetFieldCount(); }
   int GetFieldName(const char** name, int column) override {
     return inner_->GetFieldName(name, column);
