@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cddb/CdColumn.h"
+#include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDBRowCounter.h"
@@ -285,5 +286,48 @@ int CdSysDBDataPage::SelectPage(CdDBConnection* connection, const CdDataPageQuer
     }
     *shown = mark;
     return kCdDBOk;
+  });
+}
+
+int CdSysDBDataPage::FindNeighbour(CdDBConnection* connection, const CdDataPageQuery& query,
+                                   const char* row_id, bool next, std::string* neighbour) {
+  if (neighbour == nullptr) return kCdDBErrArgument;
+  neighbour->clear();
+  if (connection == nullptr || row_id == nullptr) return kCdDBErrArgument;
+  int rc = CheckQuery(query);
+  if (rc == 0) rc = CdDBCheckId(row_id);
+  if (rc != 0) return rc;
+  return CdDBGuarded([&] {
+    CdDataPageQuery keys = query;
+    keys.columns.clear();
+    const std::string sort = SortColumn(query);
+    std::vector<bool> nulls;
+    std::string sql = "SELECT ID," + sort + FromWhere(GetPrefix(), query) +
+                      (query.condition.empty() ? " WHERE " : " AND ") + "ID=?";
+    int rc = HoldPage(connection, sql, {row_id}, 0, 0, false, 1, &nulls);
+    if (rc != 0 || nulls.empty()) return rc;
+    CdDataPageBoundary from;
+    const char* value = nullptr;
+    rc = GetValue(1, 1, &value);
+    if (rc != 0) return rc;
+    from.usable = true;
+    from.is_null = nulls[0];
+    from.value = from.is_null || value == nullptr ? "" : value;
+    from.id = row_id;
+    PageRead read;
+    read.from = &from;
+    read.reversed = !next;
+    read.limit = 1;
+    std::vector<std::string> values;
+    BuildRead(connection->Dialect(), GetPrefix(), keys, read, &sql, &values);
+    std::vector<const char*> params;
+    params.reserve(values.size());
+    for (const std::string& text : values) params.push_back(text.c_str());
+    rc = HoldPage(connection, sql, params, 0, 0, false, 0, nullptr);
+    if (rc != 0 || GetRowCount() < 1) return rc;
+    const char* id = nullptr;
+    rc = GetValue(1, 0, &id);
+    if (rc == 0 && id != nullptr) *neighbour = id;
+    return rc;
   });
 }

@@ -54,6 +54,12 @@ class CdSysDBDataPage : public CdSysDBDynamic {
                                int first_row, int page_size, int hits,
                                const CdDataPageMark* previous, CdDataPageMark* shown);
 
+  // The ID of the row before (next false) or after (next true) the row `row_id` in the
+  // query's order, found by one seek from that row. *neighbour is empty when the row is the
+  // first / last, or when the query does not hold it. Uses the held rows.
+  [[nodiscard]] int FindNeighbour(CdDBConnection* connection, const CdDataPageQuery& query,
+                                  const char* row_id, bool next, std::string* neighbour);
+
   // The key that tells marks of one query (table, condition, sort column and direction)
   // from those of another.
   static uint64_t QueryKey(const CdDataPageQuery& query);

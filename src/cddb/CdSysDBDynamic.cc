@@ -176,6 +176,23 @@ int CdSysDBDynamic::CountAll(CdDBConnection* connection) {
   });
 }
 
+int CdSysDBDynamic::IsValueTaken(CdDBConnection* connection, const char* column,
+                                 const char* value, const char* except_id, bool* taken) {
+  if (taken == nullptr) return kCdDBErrArgument;
+  *taken = false;
+  if (connection == nullptr || value == nullptr || except_id == nullptr) return kCdDBErrArgument;
+  if (GetTableName().empty()) return kCdDBErrNothing;
+  int rc = CdColumnCheckName(column);
+  if (rc == 0 && except_id[0] != '\0') rc = CdDBCheckId(except_id);
+  if (rc != 0) return rc;
+  std::string sql = "select count(*) from " + GetTableName() + " where " + column + "=?";
+  if (except_id[0] != '\0') sql += std::string(" and ID<>'") + except_id + "'";
+  int64_t count = 0;
+  rc = CdDBGuarded([&] { return ReadCount(connection, sql, value, &count); });
+  *taken = rc == 0 && count > 0;
+  return rc;
+}
+
 int CdSysDBDynamic::SelectByKey(CdDBConnection* connection, const char* value,
                                 const char* key_column, bool bind) {
   if (connection == nullptr || value == nullptr) return kCdDBErrArgument;

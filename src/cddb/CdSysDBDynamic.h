@@ -51,6 +51,10 @@ class CdSysDBDynamic : public CdSysDB {
   [[nodiscard]] int SelectAll(CdDBConnection* connection, const char* order_column);
   // The number of rows of the table, or a negative status.
   int CountAll(CdDBConnection* connection);
+  // *taken: a row other than except_id (an id; empty: none) holds `value` (bound) in the
+  // column (a physical column name).
+  [[nodiscard]] int IsValueTaken(CdDBConnection* connection, const char* column, const char* value,
+                                 const char* except_id, bool* taken);
   // Selects the rows whose key column equals the value: bound as a parameter with bind, else
   // written escaped into the statement.
   [[nodiscard]] int SelectByKey(CdDBConnection* connection, const char* value,

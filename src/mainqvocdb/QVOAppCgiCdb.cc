@@ -6,6 +6,8 @@
 #include "qvoapp/QVOAppStatus.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
+#include "qvocdb/QVOWnCDBDataEntry.h"
+#include "qvocdb/QVOWnCDBDataEntryCopy.h"
 #include "qvocdb/QVOWnCDBDataList.h"
 #include "qvocdb/QVOWnCDBHead.h"
 #include "qvocdb/QVOWnCDBMain.h"
@@ -36,6 +38,16 @@ int RunDataList(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunDataEntry(QVOAppCgiCdb* app) {
+  QVOWnCDBDataEntry screen(app);
+  return screen.Run();
+}
+
+int RunDataEntryCopy(QVOAppCgiCdb* app) {
+  QVOWnCDBDataEntryCopy screen(app);
+  return screen.Run();
+}
+
 int RunTableIndex(QVOAppCgiCdb* app) {
   QVOWnCDBTIdx screen(app);
   return screen.Run();
@@ -61,8 +73,8 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbviewlist", QVOPageMatch::kExact, "QVOWnCDBViewList", nullptr},
     {"cdbviewentry", QVOPageMatch::kExact, "QVOWnCDBViewEntry", nullptr},
     {"cdbtidx", QVOPageMatch::kExact, "QVOWnCDBTIdx", RunTableIndex},
-    {"cdbdataentry", QVOPageMatch::kExact, "QVOWnCDBDataEntry", nullptr},
-    {"cdbdatacpyentry", QVOPageMatch::kExact, "QVOWnCDBDataEntryCopy", nullptr},
+    {"cdbdataentry", QVOPageMatch::kExact, "QVOWnCDBDataEntry", RunDataEntry},
+    {"cdbdatacpyentry", QVOPageMatch::kExact, "QVOWnCDBDataEntryCopy", RunDataEntryCopy},
     {"cdbsearch", QVOPageMatch::kExact, "QVOWnCDBSearch", nullptr},
     {"cdbexp", QVOPageMatch::kExact, "QVOWnCDBExp", nullptr},
     {"cdbimp", QVOPageMatch::kExact, "QVOWnCDBImp", nullptr},

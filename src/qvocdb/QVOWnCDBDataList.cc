@@ -4,7 +4,6 @@
 
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdSysDBColumn.h"
-#include "cddb/CdSysDBTable.h"
 #include "cddb/CdSysDBView.h"
 #include "cddb/CdSysDBViewCol.h"
 #include "nu/NUNVList.h"
@@ -16,6 +15,7 @@
 #include "qvobase/QVOioObjTemp.h"
 #include "qvobase/QVOioParamMgr.h"
 #include "qvocdb/QVOCdbStatus.h"
+#include "qvocdb/QVOCdbUserTable.h"
 #include "qvown/QVOWnColumnRender.h"
 #include "qvown/QVOWnHtml.h"
 #include "qvown/QVOWnStatus.h"
@@ -24,11 +24,11 @@ namespace {
 
 constexpr char kSearchStore[] = "cdbsearchtmp";
 constexpr char kChosenColumnsFile[] = "cdbdatalistdispcol";
-constexpr char kStopped[] = "0";
 constexpr int kNoFile = -16;
 
-QVOWnListSettings DataListSettings() {
+QVOWnListSettings DataListSettings(const char* store_page) {
   QVOWnListSettings settings;
+  settings.store_page = store_page != nullptr ? store_page : "";
   settings.template_name = "qvocdbdatalist.html";
   settings.entry_page = "cdbdataentry";
   settings.selection_field = "sv_cdbid";
@@ -43,8 +43,8 @@ int CheckOptionalId(const char* id) { return id == nullptr || id[0] == '\0' ? 0 
 
 }  // namespace
 
-QVOWnCDBDataList::QVOWnCDBDataList(QVOAppCgi* app)
-    : QVOWnListSearch(app, DataListSettings(), kSearchStore) {}
+QVOWnCDBDataList::QVOWnCDBDataList(QVOAppCgi* app, const char* store_page)
+    : QVOWnListSearch(app, DataListSettings(store_page), kSearchStore) {}
 
 QVOWnCDBDataList::~QVOWnCDBDataList() = default;
 
@@ -95,25 +95,7 @@ int QVOWnCDBDataList::Prepare() {
 }
 
 int QVOWnCDBDataList::ReadTable() {
-  CdDBConnection* connection = App()->GetConnection();
-  CdSysDBTable tables(kCdDBTablePrefix, connection->Dialect());
-  const int rc = tables.LoadUserTable(connection, TableId().c_str());
-  if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret[%d]", rc);
-    return kWnErrDbSelect;
-  }
-  // Only user tables are listed here: the suite's own tables hold logins and passwords.
-  if (tables.GetRowCount() != 1) {
-    QVO_LOG_LINE("[%s:%d] tid=[%s] rows=[%d] not a user table", TableId().c_str(),
-                 tables.GetRowCount());
-    return kWnErrDbSelect;
-  }
-  table_name_ = QVOWnRowText(&tables, 1, "NAME");
-  if (strcmp(QVOWnRowText(&tables, 1, "STATUS"), kStopped) == 0) {
-    QVO_LOG_LINE("[%s:%d] tid=[%s] stopped", TableId().c_str());
-    return kCdbErrTableStopped;
-  }
-  return 0;
+  return QVOCdbReadUserTable(App()->GetConnection(), TableId(), &table_name_);
 }
 
 int QVOWnCDBDataList::Open(DovNUTemplateToOutput* renderer) {

@@ -14,7 +14,9 @@
 // login user's access kind on the table; every command checks it again.
 class QVOWnCDBDataList : public QVOWnListSearch {
  public:
-  explicit QVOWnCDBDataList(QVOAppCgi* app);
+  // store_page: the list page whose store holds the table, views and sort (null or empty:
+  // the current page).
+  explicit QVOWnCDBDataList(QVOAppCgi* app, const char* store_page = nullptr);
   ~QVOWnCDBDataList() override;
 
   // -24001 without a database connection; a command when a parameter begins with "s_", else

@@ -4,7 +4,10 @@
 #include <new>
 
 #include "cddb/CdSysTables.h"
+#include "nu/NUNVList.h"
 #include "nu/NUOutput.h"
+#include "nu/NUStatus.h"
+#include "nu/NUString.h"
 #include "qvoapp/QVOApp.h"
 #include "qvoappcgi/BrowserTest.h"
 #include "qvoappcgi/OutputHeader.h"
@@ -256,4 +259,21 @@ int QVOWn::StoreValue(DovNUTemplateToOutput* renderer, const char* name, const c
     return kWnErrTemplate;
   }
   return 0;
+}
+
+const char* QVOWn::PressedButton() const {
+  if (app_ == nullptr) return nullptr;
+  for (int index = 0; index < app_->GetParamCount(); ++index) {
+    const char* name = app_->GetParamName(index);
+    if (name != nullptr && NUStartsWith(name, "s_")) return name;
+  }
+  return nullptr;
+}
+
+int QVOWn::Emit(const std::string& text) { return Written(OutputBytes(text.data(), text.size())); }
+
+const char* QVOWnUserField(const NUNVList* user, int field) {
+  const char* value = nullptr;
+  if (user == nullptr || user->GetValue(field, &value) != kNUOk || value == nullptr) return "";
+  return value;
 }

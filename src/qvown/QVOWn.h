@@ -8,7 +8,17 @@
 #include "nu/NUString.h"
 #include "template/DovNUTemplateToOutput.h"
 
+class NUNVList;
 class QVOAppCgi;
+
+// Fields of the login user's row.
+constexpr int kWnUserId = 0;
+constexpr int kWnUserName = 1;
+constexpr int kWnUserGroupId = 5;
+constexpr int kWnUserGroupName = 6;
+
+// A field of a user row, or "" when the row or field is missing.
+const char* QVOWnUserField(const NUNVList* user, int field);
 
 // The text of a named column of a fetched row, or "" when the row or column is missing.
 const char* QVOWnRowText(const CdDB* rows, int row, const char* column);
@@ -102,6 +112,10 @@ class QVOWn {
   // A write of the response as a screen status: 0 stays 0, a failure is logged and becomes
   // -20023.
   [[nodiscard]] static int Written(int rc);
+  // The first request parameter that names a button ("s_..."), or null: the command.
+  const char* PressedButton() const;
+  // Writes `text` to the response as a screen status.
+  [[nodiscard]] static int Emit(const std::string& text);
   // Stores a value in the renderer, replacing an earlier value of the name (rows of a list
   // store the same names again); -20023 (logged with name and value) on failure.
   [[nodiscard]] int StoreValue(DovNUTemplateToOutput* renderer, const char* name, const char* value,

@@ -20,17 +20,6 @@ namespace {
 
 constexpr int kTabWidth = 80;
 
-// Fields of the login user's row.
-constexpr int kUserName = 1;
-constexpr int kUserGroupId = 5;
-constexpr int kUserGroupName = 6;
-
-const char* UserField(const NUNVList* user, int field) {
-  const char* value = nullptr;
-  if (user == nullptr || user->GetValue(field, &value) != kNUOk || value == nullptr) return "";
-  return value;
-}
-
 int WriteSpacer(const char* image_base) {
   return Output("<td><img src=\"%scommon/sp_s1.gif\" width=\"3\" height=\"1\" border=\"0\"></td>\n",
                 image_base);
@@ -64,9 +53,11 @@ int QVOWnHead::Open(DovNUTemplateToOutput* renderer) {
     QVO_LOG_LINE("[%s:%d]");
     return kWnErrNoUser;
   }
-  const bool default_group = strcmp(UserField(user, kUserGroupId), kCdSysDefaultGroupId) == 0;
-  rc = StoreValue(renderer, "gname", default_group ? "" : UserField(user, kUserGroupName), 1);
-  if (rc == 0) rc = StoreValue(renderer, "uname", UserField(user, kUserName), 1);
+  const bool default_group =
+      strcmp(QVOWnUserField(user, kWnUserGroupId), kCdSysDefaultGroupId) == 0;
+  rc =
+      StoreValue(renderer, "gname", default_group ? "" : QVOWnUserField(user, kWnUserGroupName), 1);
+  if (rc == 0) rc = StoreValue(renderer, "uname", QVOWnUserField(user, kWnUserName), 1);
   if (rc != 0) return rc;
   rc = App()->CreateDynamicAccess(kCdSysModuleTableId, &module_list_, false);
   if (rc == 0) rc = module_list_->SelectAll(App()->GetConnection(), "ID");

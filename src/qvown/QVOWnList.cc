@@ -176,6 +176,20 @@ int QVOWnList::SelectRows() {
   return 0;
 }
 
+int QVOWnList::NeighbourRow(const char* key, bool next, std::string* neighbour) {
+  int rc = OpenForCommand();
+  if (rc != 0) return rc;
+  ReadSort();
+  CdDBConnection* connection = App()->GetConnection();
+  rc = page_->FindNeighbour(connection, query_, key, next, neighbour);
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] iret=[%d] db=[%d:%s]", rc, connection->GetErrorCode(),
+                 connection->GetErrorMessage());
+    return kWnErrSelectRows;
+  }
+  return 0;
+}
+
 const char* QVOWnList::MarkPage() const {
   return StorePage().empty() ? PageName() : StorePage().c_str();
 }
@@ -223,10 +237,6 @@ int QVOWnList::SetPagingValues(DovNUTemplateToOutput* renderer) {
   }
   if (rc == 0) rc = StoreValue(renderer, "tcolsp", std::to_string(columns).c_str(), 0);
   return rc;
-}
-
-int QVOWnList::Emit(const std::string& text) {
-  return Written(OutputBytes(text.data(), text.size()));
 }
 
 int QVOWnList::WriteBody(DovNUTemplateToOutput* renderer) {
@@ -474,14 +484,6 @@ int QVOWnList::ChosenKeys(const char* selector, std::vector<std::string>* keys) 
     keys->push_back(value);
   }
   return 0;
-}
-
-const char* QVOWnList::PressedButton() const {
-  for (int index = 0; index < App()->GetParamCount(); ++index) {
-    const char* name = App()->GetParamName(index);
-    if (name != nullptr && NUStartsWith(name, "s_")) return name;
-  }
-  return nullptr;
 }
 
 int QVOWnList::Command(std::string* query) {

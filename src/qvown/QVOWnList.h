@@ -95,6 +95,9 @@ class QVOWnList : public QVOWnDynamic {
   [[nodiscard]] virtual int MoveRows(int delta);
   [[nodiscard]] virtual int AfterDelete();
   [[nodiscard]] virtual int SaveChecks();
+  // The key of the row before (next false) or after the row `key` in the list's order and
+  // condition; empty when it is the first / last row or not in the list. -20040 (logged).
+  [[nodiscard]] int NeighbourRow(const char* key, bool next, std::string* neighbour);
 
  protected:
   const QVOWnListSettings& Settings() const { return settings_; }
@@ -114,10 +117,6 @@ class QVOWnList : public QVOWnDynamic {
   // The dictionary, the condition and the page reader for a command run, which shows no
   // rows; nothing when they are open.
   [[nodiscard]] int OpenForCommand();
-  // The first request parameter that names a button ("s_..."), or null: the command.
-  const char* PressedButton() const;
-  // Writes `text` to the response as a screen status.
-  [[nodiscard]] static int Emit(const std::string& text);
 
  private:
   // Creates the page reader as the data record.

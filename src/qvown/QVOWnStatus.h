@@ -14,6 +14,7 @@ constexpr int kWnErrDbSelect = -20018;       // a database open or select failed
 constexpr int kWnErrColumn = -20022;         // a column of a fetched row could not be read
 constexpr int kWnErrTemplate = -20023;       // a template value or piece could not be written
 constexpr int kWnErrNoKeyColumn = -20014;    // the key or link column is not in the view
+constexpr int kWnErrRowInsert = -20019;      // a row could not be inserted
 constexpr int kWnErrRowSave = -20020;        // a row of a list could not be saved
 constexpr int kWnErrRowDelete = -20021;      // a row could not be deleted
 constexpr int kWnErrNoAccess = -20025;       // the access right for the action is missing

@@ -153,6 +153,26 @@ TEMPLATES = {
             '</tbody></table>',
             "ds_cdbchkid", "該当するデータはありません。"],
     },
+    "qvocdbdataentry.html": {
+        "marks": META + STYLE + ["<!--input_s-->", "<!--input_e-->"],
+        "values": COMMON | {
+            "tblname", "ds_tid", "sv_cdbid", "sv_bpg", "ifmod_s", "ifmod_e", "disabled_a",
+            "disabled_c", "disabled_d", "REGIST_DATE", "UPDATE_DATE", "updateusername",
+            "guidance_must_s", "guidance_must_e", "guidance_uniq_s", "guidance_uniq_e"},
+        "commented": [("$ifmod_s$", "$ifmod_e$", [])],
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="pg" value="$cmd$">',
+            '<input type="hidden" name="ds_tid" value="$ds_tid$">',
+            '<input type="hidden" name="sv_cdbid" value="$sv_cdbid$">',
+            '<input type="hidden" name="sv_bpg" value="$sv_bpg$">',
+            'name="s_ok" value="保存" class="primary" $disabled_a$>',
+            'name="s_back"', 'name="s_copy" value="コピーして新規登録" $disabled_c$>',
+            'class="danger" data-confirm=', '$disabled_d$>', "window.confirm",
+            "&dispmd=prev&ds_tid=$ds_tid$&sv_cdbid=$sv_cdbid$&sv_bpg=$sv_bpg$",
+            "&dispmd=next&ds_tid=$ds_tid$&sv_cdbid=$sv_cdbid$&sv_bpg=$sv_bpg$",
+            '<table class="form">\n<!--input_s-->\n<!--input_e-->\n</table>'],
+    },
     "qvomsgwarn.html": DETAIL_MESSAGE,
     "qvomsgerr.html": DETAIL_MESSAGE,
     "qvomsgwarnmenu.html": DETAIL_MESSAGE,
@@ -185,7 +205,7 @@ SCREEN_IMAGES = (
 
 SIGNATURES = {".gif": (b"GIF87a", b"GIF89a"), ".png": (b"\x89PNG\r\n\x1a\n",)}
 
-PLACEHOLDER_NAME = re.compile(r"[a-z0-9_]+\Z")
+PLACEHOLDER_NAME = re.compile(r"[A-Za-z0-9_]+\Z")
 IMAGE_PATH = re.compile(r"/qvoimg/([^\"'\s)]+)")
 SCRIPT = re.compile(r"<script\b[^>]*>(.*?)</script>", re.S | re.I)
 
