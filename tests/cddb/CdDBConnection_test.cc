@@ -212,6 +212,56 @@ TEST_P(CdDBConnectionTest, BinaryAndLongTextsAreBoundAndComeBackByteForByte) {
   EXPECT_EQ(conn_->GetFieldToFile(0, dir_.File("x").c_str()), kCdDBErrReadBinary);
 }
 
+TEST_P(CdDBConnectionTest, BinaryValuesAreReplacedInPiecesOrKeptWhole) {
+  std::string table = Table("BIN");
+  // A value may not reach 1.5 MiB: a file of 2 MiB fails after its first piece went in.
+  CreateTable(table, std::string("ID varchar(12) PRIMARY KEY, BIN ") +
+                         conn_->Dialect().BinaryType() + " CHECK (" +
+                         conn_->Dialect().ByteLengthFunction() + "(BIN) < 1500000)");
+  Exec("INSERT INTO " + table + " (ID) VALUES ('a')");
+  auto read = [&](const char* where, std::string* bytes) {
+    bytes->clear();
+    return conn_->ReadBinary(table.c_str(), "BIN", where, [&](const char* piece, size_t length) {
+      bytes->append(piece, length);
+      return 0;
+    });
+  };
+  std::string bytes = "x";
+  ASSERT_EQ(read("ID='a'", &bytes), 0) << conn_->GetErrorMessage();
+  EXPECT_EQ(bytes, "") << "NULL hands nothing";
+
+  std::string large(kCdDBBinaryPieceSize + 3, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
+  qvotest::WriteFile(dir_.File("large"), large);
+  qvotest::WriteFile(dir_.File("small"), "xy");
+  qvotest::WriteFile(dir_.File("too large"), std::string(2 * kCdDBBinaryPieceSize, 'z'));
+  for (const char* file : {"large", "small"}) {
+    ASSERT_EQ(conn_->WriteBinaryFromFile(table.c_str(), "BIN", "ID='a'", dir_.File(file).c_str()),
+              0)
+        << file << ": " << conn_->GetErrorMessage();
+    ASSERT_EQ(read("ID='a'", &bytes), 0);
+    EXPECT_TRUE(bytes == qvotest::ReadFile(dir_.File(file))) << file;
+  }
+
+  struct Case {
+    const char* where;
+    std::string file;
+    int status;
+  } cases[] = {
+      {"ID='none'", "small", kCdDBErrNoSuchRow},
+      {"ID='a'", "missing", kCdDBErrStatFile},
+      {"ID='a'", "too large", kCdDBErrConstraint},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(conn_->WriteBinaryFromFile(table.c_str(), "BIN", c.where, dir_.File(c.file).c_str()),
+              c.status)
+        << c.file;
+    ASSERT_EQ(read("ID='a'", &bytes), 0) << c.file << ": " << conn_->GetErrorMessage();
+    EXPECT_EQ(bytes, "xy") << c.file;
+  }
+  EXPECT_EQ(read("ID='none'", &bytes), kCdDBErrNoSuchRow);
+}
+
 TEST_P(CdDBConnectionTest, TraceLinesGoToTheTraceFile) {
   std::string table = Table("T");
   CreateTable(table, "ID varchar(12) PRIMARY KEY");
