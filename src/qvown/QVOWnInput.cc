@@ -164,6 +164,10 @@ int QVOWnInput::ReadField(int row, const char* prefix, const char* suffix, std::
   return 0;
 }
 
+bool QVOWnInput::IsEditable(int row) const {
+  return Dictionary()[row].column.ColumnId() >= kFirstUserColumn;
+}
+
 int QVOWnInput::WriteFieldCell(int row, const char* value, const char* mode, std::string* out) {
   const bool new_password =
       row_key_.empty() && Dictionary()[row].column.ColumnType() == kCdColumnPassword;

@@ -55,6 +55,10 @@ class QVOWnInput : public QVOWnDetail {
   [[nodiscard]] int ReadField(int row, const char* prefix, const char* suffix, std::string* value,
                               bool* changed) override;
 
+  // Only the user columns are fields of the form: the fixed ones (ID, dates, SEQNO) are the
+  // system's.
+  bool IsEditable(int row) const override;
+
   // Inserts or updates the row from the form, then saves the attachment sets; the query
   // goes back. -20036 a refused value (the column named), -20019 / -20020 the insert /
   // update failed (a duplicate of a unique column is named), attachment statuses.

@@ -106,7 +106,7 @@ TEST_P(QvocdbTest, UnknownAndUnbuiltPagesAnswerUnknownPage) {
   // An administrator, who is shown the run's log lines.
   const std::string cookie = SessionCookie(table_admin_);
   const std::string long_page(5000, 'p');
-  for (const std::string& page : {std::string("nosuchpage"), std::string("cdbdataentry"),
+  for (const std::string& page : {std::string("nosuchpage"), std::string("cdbviewentry"),
                                   std::string("cdbsearch"), std::string("xattsel"), long_page}) {
     CgiResult result = Get("cmd=" + page, cookie);
     ExpectError(result, -10110, page.substr(0, 40));
