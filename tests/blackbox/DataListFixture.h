@@ -34,7 +34,7 @@ inline constexpr const char* kDataListTemplate =
 // The message screens: which one answered, with which status and text.
 inline std::string MessageTemplate(const char* name) {
   return std::string("<html><head>\n<!--meta_s-->\n<!--meta_e-->\n<!--css_s-->\n<!--css_e-->\n") +
-         "</head><body>\ntemplate=[" + name + "]\nmsg=[$msg$]\ncode=[$msgcode$]\n" +
+         "</head><body>\ntemplate=[" + name + "]\nmsg=[$msg$]\nadd=[$msgadd$]\ncode=[$msgcode$]\n" +
          "<!--input_s-->\n<!--input_e-->\n<!--dmsg_s-->\n<!--dmsg_e-->\n</body></html>\n";
 }
 
@@ -97,6 +97,8 @@ struct FixtureColumn {
   const char* length;
   const char* name;
   const char* colview;  // "1" listed, "2" listed and editable in the list, "0" not listed
+  const char* mustchk = "0";
+  const char* uniq = "0";
 };
 
 // One installation per test on the backend of the test parameter, with the fixture templates,
@@ -152,8 +154,8 @@ class DataListFixture : public testing::TestWithParam<std::string> {
         values.column_type = types[i].c_str();
         values.column_len = columns[i].length;
         values.nochg = "0";
-        values.mustchk = "0";
-        values.uniq = "0";
+        values.mustchk = columns[i].mustchk;
+        values.uniq = columns[i].uniq;
         values.name = columns[i].name;
         new_columns[i].colview = columns[i].colview;
       }
