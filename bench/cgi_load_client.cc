@@ -1,10 +1,11 @@
 // Load client of the CGI benchmarks: THREADS clients each send GET requests (a new connection
 // per request, as browsers' CGI requests cost the same process start either way) for SECONDS
 // and count the answers.
-// Usage: cgi_load_client HOST PORT PATH COOKIES THREADS SECONDS [FIRST STEP]
+// Usage: cgi_load_client [--status CODE] HOST PORT PATH COOKIES THREADS SECONDS [FIRST STEP]
 // COOKIES is one cookie pair, or several joined by "|": client i sends the (i mod n)-th, so
 // that clients can be different users. With FIRST and STEP, the text "{row}" in PATH becomes
-// FIRST + STEP * k in a client's k-th request, so that each client pages forward.
+// FIRST + STEP * k in a client's k-th request, so that each client pages forward. With
+// --status, an answer counts when its status is CODE (a save answers with a redirect, 302).
 // Prints "requests N failures F seconds S rps R".
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,8 +24,8 @@
 
 namespace {
 
-// One request; true when the answer's status line says 200.
-bool Request(const sockaddr_in& address, const std::string& request) {
+// One request; true when the answer's status line has the expected status.
+bool Request(const sockaddr_in& address, const std::string& request, const std::string& status) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
@@ -34,7 +35,7 @@ bool Request(const sockaddr_in& address, const std::string& request) {
   ssize_t n = 0;
   while (ok && (n = read(fd, buffer, sizeof buffer)) > 0) answer.append(buffer, n);
   close(fd);
-  return ok && answer.compare(0, 12, "HTTP/1.0 200") == 0;
+  return ok && answer.compare(0, 9, "HTTP/1.0 ") == 0 && answer.compare(9, 3, status) == 0;
 }
 
 // The cookie pairs of the COOKIES argument.
@@ -61,8 +62,17 @@ std::string BuildRequest(const char* host, std::string path, const std::string& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7 && argc != 9) {
-    fprintf(stderr, "usage: cgi_load_client HOST PORT PATH COOKIES THREADS SECONDS [FIRST STEP]\n");
+  std::string status = "200";
+  if (argc > 2 && strcmp(argv[1], "--status") == 0) {
+    status = argv[2];
+    // The other arguments keep their places; argv[0] is not read again.
+    argv += 2;
+    argc -= 2;
+  }
+  if ((argc != 7 && argc != 9) || status.size() != 3) {
+    fprintf(stderr,
+            "usage: cgi_load_client [--status CODE] HOST PORT PATH COOKIES THREADS SECONDS "
+            "[FIRST STEP]\n");
     return 2;
   }
   sockaddr_in address{};
@@ -85,7 +95,7 @@ int main(int argc, char** argv) {
     clients.emplace_back([&, i] {
       const std::string& cookie = cookies[static_cast<size_t>(i) % cookies.size()];
       for (long row = first; std::chrono::steady_clock::now() < deadline; row += step) {
-        if (!Request(address, BuildRequest(argv[1], argv[3], cookie, row))) ++failures;
+        if (!Request(address, BuildRequest(argv[1], argv[3], cookie, row), status)) ++failures;
         ++requests;
       }
     });

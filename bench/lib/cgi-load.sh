@@ -54,5 +54,32 @@ load() {  # PATH COOKIES THREADS SECONDS [FIRST STEP]
   "$work/client" 127.0.0.1 "$port" "$@"
 }
 
+# As load, for a request whose right answer has the status CODE instead of 200.
+load_expecting() {  # CODE PATH COOKIES THREADS SECONDS [FIRST STEP]
+  "$work/client" --status "$1" 127.0.0.1 "$port" "${@:2}"
+}
+
 # Milliseconds per request of a load result, or "failed" when any request failed.
 cost_ms() { awk '{ if ($4 > 0) print "failed"; else printf "%.2f", 1000 / $8 }' <<<"$1"; }
+
+# Peak RSS in KB of one run of qvocdb.exe of HOME as the web server starts it.
+rss_of() {  # HOME COOKIE QUERY
+  (cd "$1" && env -i REQUEST_METHOD=GET QUERY_STRING="$3" SCRIPT_FILENAME="$1/qvocdb.exe" \
+    HTTP_COOKIE="$2" /usr/bin/time -f '%M' ./qvocdb.exe 2>&1 >/dev/null | tail -1)
+}
+
+# The text of the message screen in the answer FILE, when it is one, in UTF-8.
+message_text() {  # FILE
+  { grep -ai 'id="msg\(ref\)\?"' "$1" || true; } | sed 's/<[^>]*>//g' | iconv -f CP932 -t UTF-8 -c
+}
+
+# A cost per request divided by another, or "-" when either failed.
+cost_ratio() {  # MS BASE_MS
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    if (a == "failed" || b == "failed") print "-"; else printf "%.2f", a / b }'
+}
+
+# The result table of a backend: a header and rows, fields joined by "|".
+print_results() {  # HEADER ROWS...
+  printf '%s\n' "$@" | column -t -s '|'
+}
