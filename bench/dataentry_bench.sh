@@ -21,9 +21,9 @@ source "$here/../scripts/lib/scratch-server.sh" qvo-dataentrybench
 
 build_load_tools
 
-# The value a save gives 会社名 (COL000000001), and its stored CP932 form.
+# The value a save gives 会社名 (COL000000001), and its CP932 form in the row's page.
 saved_name=ベンチ保存
-saved_name_db=$(iconv -f UTF-8 -t CP932 <<<"$saved_name")
+saved_name_cp932=$(iconv -f UTF-8 -t CP932 <<<"$saved_name")
 
 # Rows of the result table of a backend, fields joined by "|".
 results=()
@@ -72,7 +72,7 @@ bench_backend() {  # DRIVER
     shown=$(form_row "$work/answer")
     if [[ -z $shown || ${2:-} == other && $shown == "$1" || ${2:-} != other && $shown != "$1" ]]
     then
-      fail "the form of ${2:-} row $1 was expected, it holds row ${shown:-none}"
+      fail "the form of ${2:+$2 }row $1 was expected, it holds row ${shown:-none}"
     fi
   }
 
@@ -105,8 +105,10 @@ bench_backend() {  # DRIVER
   save=$(python3 "$here/lib/form_query.py" "$work/answer" s_ok "sv_COL000000001=$saved_name")
   get_as save "$save"
   [[ $(<"$work/status.answer") == 302 ]] || fail "the save answered $(<"$work/status.answer")"
-  [[ $(sql_rows "$driver" "$home" "SELECT COL000000001 FROM QUVO_TBL$tid WHERE ID = '$row'") == \
-     "$saved_name_db" ]] || fail "after the save, no row $row holds 会社名 $saved_name"
+  get_as save "$(entry_query "$tid" "$row")"
+  expect_form "$row"
+  grep -qaF "value=\"$saved_name_cp932\"" "$work/answer" ||
+    fail "after the save, row $row does not hold 会社名 $saved_name"
   measure save "$save" "save a changed row" 100000 trivial "$trivial_ms" "<= 4" 302
 
   fill_table "$driver" "$home" "$tid" 900000 2
