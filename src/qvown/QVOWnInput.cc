@@ -9,11 +9,13 @@
 #include "nu/NUCp932.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvoappcgi/SendFile.h"
+#include "qvobase/QVOReferPath.h"
 #include "qvobase/QVOSettings.h"
 #include "qvown/QVOWnColumnRender.h"
 #include "qvown/QVOWnHtml.h"
 #include "qvown/QVOWnRowAttachments.h"
 #include "qvown/QVOWnStatus.h"
+#include "qvown/QVOWnThumbnails.h"
 
 namespace {
 
@@ -187,7 +189,16 @@ int QVOWnInput::AfterField(int row, const char* value, std::string* out) {
   html.Raw("<UL class=\"att\">");
   QVOAttachEntry entry;
   for (int number = 0; attachments_->NextNumber(number, &number, &entry) == 0;) {
-    html.Raw("<LI><A href=\"")
+    html.Raw("<LI>");
+    std::string path;
+    if (QVOWnIsPicture(entry.content_type.CStr()) &&
+        QVOMakeWorkAreaReferPath(PageName(), FieldName(dict).c_str(), entry.stored_name.CStr(),
+                                 &path) == 0) {
+      html.Raw("<IMG src=\"")
+          .Text(QVOMakeReferUrl(path, entry.content_type.CStr(), entry.shown_name.CStr()))
+          .Raw("\" alt=\"\" style=\"max-width:80px;max-height:80px\">");
+    }
+    html.Raw("<A href=\"")
         .Text(link + "&attno=" + std::to_string(number))
         .Raw("\">")
         .Text(entry.shown_name.CStr())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -17,6 +18,7 @@
 #include "qvown/QVOWnHtml.h"
 #include "qvown/QVOWnOption.h"
 #include "qvown/QVOWnStatus.h"
+#include "qvown/QVOWnThumbnails.h"
 
 namespace {
 
@@ -397,6 +399,10 @@ int QVOWnList::RowLink(int data_row, std::string* out) {
 bool QVOWnList::IsLinkColumn(int row) const { return row == link_row_; }
 
 int QVOWnList::WriteCell(int data_row, int row, std::string* out) {
+  const CdColumn& column = Dictionary()[row].column;
+  if (QVOWnShowsThumbnails(column) && atoi(GetValue(data_row, row)) >= 1) {
+    return QVOWnWriteThumbnails(App()->GetConnection(), TableId(), RowKey(data_row), column, out);
+  }
   QVOWnFieldForm form;
   form.mode = kWnModeList;
   form.presentation = "1";

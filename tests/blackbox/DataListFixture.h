@@ -99,6 +99,7 @@ struct FixtureColumn {
   const char* colview;  // "1" listed, "2" listed and editable in the list, "0" not listed
   const char* mustchk = "0";
   const char* uniq = "0";
+  const char* attr = "";  // COLUMN_ATTR
 };
 
 // One installation per test on the backend of the test parameter, with the fixture templates,
@@ -156,6 +157,7 @@ class DataListFixture : public testing::TestWithParam<std::string> {
         values.nochg = "0";
         values.mustchk = columns[i].mustchk;
         values.uniq = columns[i].uniq;
+        values.column_attr = columns[i].attr;
         values.name = columns[i].name;
         new_columns[i].colview = columns[i].colview;
       }

@@ -43,7 +43,7 @@ class DataEntryTest : public DataListFixture {
                        {5, "6", "amount", "1"},
                        {6, "8", "due", "1"},
                        {3, "8", "code", "1", "0", "1"},
-                       {17, "4", "files", "1"}},
+                       {17, "4", "files", "1", "0", "0", "THUMBNAIL=1\t"}},
                       &names_);
     Grant(table_, user_, kAll);
   }
@@ -295,6 +295,35 @@ TEST_P(DataEntryTest, DownloadSendsTheFileOfTheForm) {
                                     "&colnm=" + names_[4] + "&attno=2&s_download=1",
                                 user_);
   EXPECT_EQ(Code(missing), "-20031");
+}
+
+TEST_P(DataEntryTest, PicturesShowAsThumbnailsInTheListAndTheForm) {
+  const std::vector<std::string> ids = AddRows(table_, {{{names_[0], "Acme"}, {names_[4], "2"}}});
+  const std::string picture = install_->home() + "/logo.png";
+  WriteFile(picture, std::string("\x89PNG\r\n\x1a\n", 8));
+  Write([&](CdDBConnection* connection) {
+    CdSysDBDynamicAtt files(kPrefix, connection->Dialect(), table_.c_str(), names_[4].c_str());
+    int rc = files.AddAttachment(connection, ids[0].c_str(), picture.c_str(), "logo.png",
+                                 "image/png", 1, nullptr);
+    if (rc == 0) {
+      rc = files.AddAttachment(connection, ids[0].c_str(), picture.c_str(), "plan.svg",
+                               "image/svg+xml", 2, nullptr);
+    }
+    return rc;
+  });
+  const std::string saved = "qvorefer.exe?fp=" + table_ + "%2F" + ids[0] + "%2F" + names_[4];
+  const std::string list = Page("pg=cdbdatalist&init=1&sv_c_tid=" + table_, user_);
+  EXPECT_TRUE(Has(list, "<IMG src=\"" + saved + "%2F1&#38;mt=image%2Fpng")) << list;
+  // A picture that may carry scripts is only a link with the "no preview" icon.
+  EXPECT_TRUE(Has(list, saved + "%2F2&#38;mt=image%2Fsvg%2Bxml&#38;lnm=plan.svg\" "
+                                "target=\"image\"><IMG src=\"/qvoimg/common/ic_nodef.gif\""))
+      << list;
+
+  const std::string form = Entry("init=1&sv_cdbid=" + ids[0], user_);
+  EXPECT_TRUE(
+      Has(form, "<IMG src=\"qvorefer.exe?fp=attcdbdataentry%2Fsv_" + names_[4] + "%2Fatt0001.png"))
+      << form;
+  EXPECT_TRUE(Has(form, ">plan.svg</A>"));
 }
 
 TEST_P(DataEntryTest, TwoSavesOfOneRowAtOnceBothEndCleanly) {
