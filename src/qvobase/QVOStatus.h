@@ -39,6 +39,8 @@ constexpr int kQVOErrAttachNoArea = -10137;       // a store made for a set cann
 constexpr int kQVOErrAttachCopy = -10138;         // a work area cannot be copied
 constexpr int kQVOErrAttachNameLong = -10139;     // the shown name has more than 255 bytes
 constexpr int kQVOErrAttachEmpty = -10150;        // the uploaded file is empty or missing
+// File delivery (qvorefer.exe).
+constexpr int kQVOErrReferPath = -10151;  // a file path that is none of the delivered forms
 // Shares -10010 with kQVOErrEmptySession: callers of both test the number.
 constexpr int kQVOErrNoMoreAttach = -10010;  // no further attachment, or no area to rename
 // Shares -10002 with kQVOErrNoSettings: both say that something could not be built.
