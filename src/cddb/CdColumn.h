@@ -86,6 +86,8 @@ class CdColumn {
   int ColumnId() const;
   int ColumnType() const;
   bool IsUnique() const { return Get(CdColumnField::kUniq) == "1"; }
+  // True when a form must give the column a value.
+  bool IsMust() const { return Get(CdColumnField::kMustChk) == "1"; }
 
   int change_mark() const { return change_mark_; }
   void set_change_mark(int mark) { change_mark_ = mark; }

@@ -39,11 +39,32 @@ bool CdColumnHasAttachmentTable(int code) {
   return type != nullptr && type->HasAttachmentTable();
 }
 
+int CdColumnType::CheckEntry(const CdColumn& /*column*/, const std::string& /*value*/) const {
+  return kCdDBOk;
+}
+
+int CdColumnType::CheckPosted(const CdColumn& column, const std::string& name, const char* suffix,
+                              const CdPostedValue& posted, bool /*existing_row*/) const {
+  std::string value;
+  bool changed = true;
+  const int rc = ReadPosted(column, name, suffix, posted, CdPasswordHash(), &value, &changed);
+  if (rc != 0) return rc;
+  return CheckEntry(column, value);
+}
+
+int CdColumnType::CheckMust(const CdColumn& column, bool entered) {
+  return !entered && column.IsMust() ? kCdDBErrMustBeFilled : kCdDBOk;
+}
+
+int CdColumnType::CheckLength(const CdColumn& column, size_t bytes) {
+  long limit = atol(column.Get(CdColumnField::kColumnLen).c_str());
+  return limit > 0 && bytes > static_cast<size_t>(limit) ? kCdDBErrValueTooLong : kCdDBOk;
+}
+
 int CdColumnType::Normalize(const CdColumn& column, const char* text, std::string* value) const {
   value->clear();
   if (text == nullptr) return kCdDBOk;
-  long limit = atol(column.Get(CdColumnField::kColumnLen).c_str());
-  if (limit > 0 && strlen(text) > static_cast<size_t>(limit)) return kCdDBErrValueTooLong;
+  if (CheckLength(column, strlen(text)) != 0) return kCdDBErrValueTooLong;
   *value = text;
   return kCdDBOk;
 }

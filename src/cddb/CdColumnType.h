@@ -46,6 +46,18 @@ class CdColumnType {
   [[nodiscard]] virtual int Normalize(const CdColumn& column, const char* text,
                                       std::string* value) const;
 
+  // Checks a value entered for a column against the column's rules: 0, or -1702 a must
+  // column (MUSTCHK "1") left empty, -1703 no date or date and time, -1704 more bytes than
+  // COLUMN_LEN, -1705 not a whole number, -1712 above the attribute TLIMIT, -1713 below
+  // BLIMIT. A password is checked in its plain text, the mask counting as nothing typed.
+  [[nodiscard]] virtual int CheckEntry(const CdColumn& column, const std::string& value) const;
+  // CheckEntry of what a form posted for a column, read before ReadPosted turns it into the
+  // stored form (a password's hash). On an existing row, a field whose stored value stays
+  // (a password posted empty or as its mask) passes.
+  [[nodiscard]] virtual int CheckPosted(const CdColumn& column, const std::string& name,
+                                        const char* suffix, const CdPostedValue& posted,
+                                        bool existing_row) const;
+
   // Reads the posted fields of a column (named by CdColumnFieldName from the field name and
   // suffix) back into
   // the value to store. *changed is false when the stored value is to stay as it is (a
@@ -82,6 +94,11 @@ class CdColumnType {
  protected:
   CdColumnType(int code, const char* sql_type, bool attachment_table)
       : code_(code), sql_type_(sql_type), attachment_table_(attachment_table) {}
+
+  // -1702 when the column must be filled and nothing was entered, else 0.
+  static int CheckMust(const CdColumn& column, bool entered);
+  // -1704 when a value of `bytes` is longer than COLUMN_LEN (no limit when unset), else 0.
+  static int CheckLength(const CdColumn& column, size_t bytes);
 
  private:
   int code_;

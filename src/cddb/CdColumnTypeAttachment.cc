@@ -13,6 +13,12 @@ class AttachmentType : public CdColumnType {
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kAttachment; }
 
+  // The value of an attachment field is the number of files attached.
+  int CheckEntry(const CdColumn& column, const std::string& value) const override {
+    int count = 0;
+    return CheckMust(column, CdColumnParseInt(value.c_str(), &count) == 0 && count > 0);
+  }
+
   int AppendCondition(const CdDBDialect& dialect, const char* column, const char* value,
                       const char* /*value2*/, bool /*like*/, int /*mode*/,
                       std::string* sql) const override {

@@ -46,6 +46,10 @@ class OneChoiceType : public CdColumnType {
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kChoices; }
 
+  int CheckEntry(const CdColumn& column, const std::string& value) const override {
+    return CheckMust(column, !value.empty());
+  }
+
   int Normalize(const CdColumn& column, const char* text, std::string* value) const override {
     value->clear();
     if (CdDBIsEmptyText(text)) return kCdDBOk;
@@ -83,6 +87,11 @@ class MultiChoiceType : public CdColumnType {
   MultiChoiceType() : CdColumnType(kCdColumnMultiChoice, "varchar", false) {}
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kChoices; }
+
+  // No box checked leaves no code between the tabs.
+  int CheckEntry(const CdColumn& column, const std::string& value) const override {
+    return CheckMust(column, !CdColumnChosenCodes(value).empty());
+  }
 
   int Normalize(const CdColumn& column, const char* text, std::string* value) const override {
     value->clear();

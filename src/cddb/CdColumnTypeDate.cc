@@ -72,16 +72,15 @@ class DateType : public CdColumnType {
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kRange; }
 
+  int CheckEntry(const CdColumn& column, const std::string& value) const override {
+    if (IsBlank(value)) return CheckMust(column, false);
+    return IsStoredForm(value) ? kCdDBOk : kCdDBErrBadDate;
+  }
+
   int Normalize(const CdColumn& /*column*/, const char* text, std::string* value) const override {
     value->clear();
-    if (CdDBIsEmptyText(text)) return kCdDBOk;
-    if (!IsDigits(text) || strlen(text) != Length() || CheckDate(text) != 0) {
-      return kCdDBErrValueTooLong;
-    }
-    if (parts_ == 6 &&
-        (TimeHour(text + 8) > 23 || TimeMinute(text + 8) > 59 || TimeSecond(text + 8) > 59)) {
-      return kCdDBErrValueTooLong;
-    }
+    if (CdDBIsEmptyText(text) || IsBlank(text)) return kCdDBOk;
+    if (!IsStoredForm(text)) return kCdDBErrValueTooLong;
     *value = text;
     return kCdDBOk;
   }
@@ -182,6 +181,30 @@ class DateType : public CdColumnType {
 
  private:
   size_t Length() const { return parts_ == 3 ? 8 : 14; }
+
+  // Nothing entered: no text, or blanks in every place.
+  bool IsBlank(const std::string& text) const {
+    return text.empty() || text == std::string(Length(), ' ');
+  }
+
+  // A calendar date "YYYYMMDD" after year 0, with the time "hhmmss" for a date and time; the
+  // parts of the time may be left blank from the end (an hour alone, or an hour and minute).
+  bool IsStoredForm(const std::string& text) const {
+    if (text.size() != Length() || CheckDate(text.c_str()) != 0 || DateYear(text.c_str()) == 0) {
+      return false;
+    }
+    bool left_blank = false;
+    for (size_t at = 8; at < Length(); at += 2) {
+      const std::string part = text.substr(at, 2);
+      if (part == "  ") {
+        left_blank = true;
+      } else if (left_blank || !IsDigits(part.c_str())) {
+        return false;
+      }
+    }
+    const char* time = text.c_str() + 8;
+    return TimeHour(time) <= 23 && TimeMinute(time) <= 59 && TimeSecond(time) <= 59;
+  }
 
   static bool TwoDigitYears(const CdColumn& column) {
     std::string type;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +36,48 @@ int ReadNumber(const char* text, std::string* number, long double* value) {
   return kCdDBOk;
 }
 
+// A whole number: its sign and its digits without leading zeros ("0" for zero).
+struct WholeNumber {
+  bool negative = false;
+  std::string digits;
+};
+
+// Reads an optional minus and at least one digit, followed by nothing but blanks, tabs and
+// line breaks; false for anything else.
+bool ReadWholeNumber(const std::string& text, WholeNumber* number) {
+  std::string trimmed = Trimmed(text.c_str());
+  const bool negative = !trimmed.empty() && trimmed[0] == '-';
+  std::string digits = trimmed.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  number->negative = negative && digits != "0";
+  number->digits = digits;
+  return true;
+}
+
+// Below 0, 0 or above 0 as a is below, equal to or above b.
+int CompareWholeNumbers(const WholeNumber& a, const WholeNumber& b) {
+  if (a.negative != b.negative) return a.negative ? -1 : 1;
+  int magnitude = a.digits.size() < b.digits.size()   ? -1
+                  : a.digits.size() > b.digits.size() ? 1
+                                                      : a.digits.compare(b.digits);
+  return a.negative ? -magnitude : magnitude;
+}
+
+// True when the column's attribute `name` holds a whole number that `number` lies beyond:
+// above it for the upper limit, below it for the lower. A limit that is no number is none.
+bool IsBeyondLimit(const CdColumn& column, const char* name, const WholeNumber& number,
+                   bool upper) {
+  std::string text;
+  WholeNumber limit;
+  if (CdColumnAttr(column.Get(CdColumnField::kColumnAttr).c_str(), name, 0, &text) != 0 ||
+      !ReadWholeNumber(text, &limit)) {
+    return false;
+  }
+  const int order = CompareWholeNumbers(number, limit);
+  return upper ? order > 0 : order < 0;
+}
+
 // Numbers are stored in decimal(COLUMN_LEN): integers of at most COLUMN_LEN digits.
 class NumberType : public CdColumnType {
  public:
@@ -42,6 +85,18 @@ class NumberType : public CdColumnType {
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kRange; }
   bool IsNumber() const override { return true; }
+
+  // The length counts the text as stored: sign and digits, without the trailing blanks.
+  int CheckEntry(const CdColumn& column, const std::string& value) const override {
+    if (value.empty()) return CheckMust(column, false);
+    WholeNumber number;
+    if (!ReadWholeNumber(value, &number)) return kCdDBErrNotNumber;
+    const int rc = CheckLength(column, Trimmed(value.c_str()).size());
+    if (rc != 0) return rc;
+    if (IsBeyondLimit(column, "TLIMIT", number, true)) return kCdDBErrAboveLimit;
+    if (IsBeyondLimit(column, "BLIMIT", number, false)) return kCdDBErrBelowLimit;
+    return kCdDBOk;
+  }
 
   int Normalize(const CdColumn& column, const char* text, std::string* value) const override {
     value->clear();

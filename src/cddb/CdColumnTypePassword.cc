@@ -9,6 +9,11 @@ namespace {
 // The longest password taken from a form or an import, in bytes.
 constexpr size_t kMostPasswordBytes = 255;
 
+// False for nothing typed: an empty field, or the mask sent back unchanged.
+bool IsTyped(const char* text) {
+  return !CdDBIsEmptyText(text) && strcmp(text, kCdPasswordMask) != 0;
+}
+
 // Passwords are stored as one-way hashes in a varchar; a page or an export shows only the
 // mask, and a form or import that sends the mask back leaves the hash as it is.
 class PasswordType : public CdColumnType {
@@ -17,13 +22,26 @@ class PasswordType : public CdColumnType {
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kNone; }
 
+  int CheckEntry(const CdColumn& column, const std::string& value) const override {
+    if (!IsTyped(value.c_str())) return CheckMust(column, false);
+    return CheckLength(column, value.size());
+  }
+
+  // The plain text is checked here: what ReadPosted gives is its hash.
+  int CheckPosted(const CdColumn& column, const std::string& name, const char* suffix,
+                  const CdPostedValue& posted, bool existing_row) const override {
+    const char* text = posted(CdColumnFieldName(name, suffix));
+    if (existing_row && !IsTyped(text)) return kCdDBOk;
+    return CheckEntry(column, text == nullptr ? "" : text);
+  }
+
   int ReadPosted(const CdColumn& /*column*/, const std::string& name, const char* suffix,
                  const CdPostedValue& posted, const CdPasswordHash& hash, std::string* value,
                  bool* changed) const override {
     value->clear();
     *changed = false;
     const char* text = posted(CdColumnFieldName(name, suffix));
-    if (CdDBIsEmptyText(text) || strcmp(text, kCdPasswordMask) == 0) return kCdDBOk;
+    if (!IsTyped(text)) return kCdDBOk;
     return Hash(text, hash, value, changed);
   }
 
@@ -31,7 +49,7 @@ class PasswordType : public CdColumnType {
                     std::string* value, bool* made) const override {
     value->clear();
     *made = false;
-    if (CdDBIsEmptyText(text) || strcmp(text, kCdPasswordMask) == 0) return kCdDBOk;
+    if (!IsTyped(text)) return kCdDBOk;
     return Hash(text, hash, value, made);
   }
 

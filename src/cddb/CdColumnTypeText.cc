@@ -14,14 +14,31 @@ enum class Match {
   kEquals,    // the whole value (ids and codes)
 };
 
+// What an entered value of a text type is checked for.
+enum class Entry {
+  kFree,            // nothing (texts the system or a pop-up fills)
+  kMust,            // a must column's value (ids of users and customers)
+  kMustWithLength,  // a must column's value, and COLUMN_LEN (texts typed in)
+};
+
 // The types that hold one text in a varchar and are searched as texts.
 class TextType : public CdColumnType {
  public:
-  TextType(int code, Match match, bool filled_by_system = false)
-      : CdColumnType(code, "varchar", false), match_(match), filled_by_system_(filled_by_system) {}
+  TextType(int code, Match match, Entry entry, bool filled_by_system = false)
+      : CdColumnType(code, "varchar", false),
+        match_(match),
+        entry_(entry),
+        filled_by_system_(filled_by_system) {}
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kText; }
   bool IsFilledBySystem() const override { return filled_by_system_; }
+
+  int CheckEntry(const CdColumn& column, const std::string& value) const override {
+    if (entry_ == Entry::kFree) return kCdDBOk;
+    const int rc = CheckMust(column, !value.empty());
+    if (rc != 0 || entry_ == Entry::kMust) return rc;
+    return CheckLength(column, value.size());
+  }
 
   int AppendCondition(const CdDBDialect& dialect, const char* column, const char* value,
                       const char* /*value2*/, bool like, int mode,
@@ -48,42 +65,43 @@ class TextType : public CdColumnType {
 
  private:
   Match match_;
+  Entry entry_;
   bool filled_by_system_;
 };
 
 }  // namespace
 
 const CdColumnType& CdColumnTypeText() {
-  static const TextType type(kCdColumnText, Match::kByFlags);
+  static const TextType type(kCdColumnText, Match::kByFlags, Entry::kMustWithLength);
   return type;
 }
 
 const CdColumnType& CdColumnTypeTextArea() {
-  static const TextType type(kCdColumnTextArea, Match::kContains);
+  static const TextType type(kCdColumnTextArea, Match::kContains, Entry::kMustWithLength);
   return type;
 }
 
 const CdColumnType& CdColumnTypeUser() {
-  static const TextType type(kCdColumnUser, Match::kEquals);
+  static const TextType type(kCdColumnUser, Match::kEquals, Entry::kMust);
   return type;
 }
 
 const CdColumnType& CdColumnTypeLinkText() {
-  static const TextType type(kCdColumnLinkText, Match::kContains, true);
+  static const TextType type(kCdColumnLinkText, Match::kContains, Entry::kFree, true);
   return type;
 }
 
 const CdColumnType& CdColumnTypeCustomer() {
-  static const TextType type(kCdColumnCustomer, Match::kContains);
+  static const TextType type(kCdColumnCustomer, Match::kContains, Entry::kMust);
   return type;
 }
 
 const CdColumnType& CdColumnTypeCompanyCode() {
-  static const TextType type(kCdColumnCompanyCode, Match::kBegins);
+  static const TextType type(kCdColumnCompanyCode, Match::kBegins, Entry::kFree);
   return type;
 }
 
 const CdColumnType& CdColumnTypeSideText() {
-  static const TextType type(kCdColumnSideText, Match::kContains);
+  static const TextType type(kCdColumnSideText, Match::kContains, Entry::kFree);
   return type;
 }

@@ -42,11 +42,17 @@ constexpr int kCdDBErrIdUnsafe = -1109;   // an id that is not safe in SQL text
 // Views.
 constexpr int kCdDBErrNoView = -1500;           // view not found
 constexpr int kCdDBErrViewNoStatement = -1501;  // view without a ready statement
-constexpr int kCdDBErrColumnType = -1701;       // unknown column type in a condition
+constexpr int kCdDBErrColumnType = -1701;       // unknown column type in a condition or entry
 constexpr int kCdDBErrDateRange = -1703;        // invalid date range in a condition
 constexpr int kCdDBErrValueTooLong = -1704;     // a value too long for its column, or no date
 constexpr int kCdDBErrNotNumber = -1705;        // a number column's value is not an integer
 constexpr int kCdDBErrNoSuchChoice = -1708;     // a value that is none of the column's choices
+
+// Values entered in a form, beside -1701, -1704 and -1705 above.
+constexpr int kCdDBErrMustBeFilled = -1702;  // a must column left empty
+constexpr int kCdDBErrBadDate = -1703;       // no date, or no date and time (as a bad range)
+constexpr int kCdDBErrAboveLimit = -1712;    // a number above its column's TLIMIT
+constexpr int kCdDBErrBelowLimit = -1713;    // a number below its column's BLIMIT
 
 // Dictionary of tables and columns, dynamic records and attachments.
 constexpr int kCdDBErrUniqueOverDuplicates = -1111;  // duplicates prevent a unique constraint

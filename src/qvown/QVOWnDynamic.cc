@@ -6,6 +6,7 @@
 
 #include "cddb/CdDB.h"
 #include "cddb/CdDBAcc.h"
+#include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDB.h"
 #include "nu/NUNVList.h"
 #include "nu/NUStatus.h"
@@ -32,6 +33,11 @@ bool IsTemporaryName(const char* name) {
 }
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+// The posted fields as a store holds them.
+CdPostedValue PostedFrom(const NUParamMgr& store) {
+  return [&store](const std::string& field) { return store.Get(field.c_str()); };
+}
 
 }  // namespace
 
@@ -344,11 +350,8 @@ int QVOWnDynamic::ReadColumnField(const NUParamMgr& store, const QVOWnDictColumn
                  dict.column.Get(CdColumnField::kColumnType).c_str());
     return kWnErrFieldRead;
   }
-  const CdPostedValue posted = [&store](const std::string& field) {
-    return store.Get(field.c_str());
-  };
-  const int rc = dict.type->ReadPosted(dict.column, OrEmpty(prefix) + dict.NameA(), suffix, posted,
-                                       QVOdbUser::HashPassword, value, changed);
+  const int rc = dict.type->ReadPosted(dict.column, OrEmpty(prefix) + dict.NameA(), suffix,
+                                       PostedFrom(store), QVOdbUser::HashPassword, value, changed);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] fld=[%s]", rc, dict.NameA().c_str());
     return kWnErrFieldRead;
@@ -394,6 +397,13 @@ void QVOWnDynamic::NameTheColumn(const QVOWnDictColumn& dict, int status) {
   if (text.Assign(dict.column.Get(CdColumnField::kName).c_str()) != 0) text.Clear();
 }
 
+int QVOWnDynamic::RefuseEntry(const QVOWnDictColumn& dict, int code) {
+  SetLastDBError(code);
+  NameTheColumn(dict, code);
+  QVO_LOG_LINE("[%s:%d] ret=[%d] fld=[%s]", code, dict.NameA().c_str());
+  return kWnErrFieldRead;
+}
+
 int QVOWnDynamic::SetRecordValue(const QVOWnDictColumn& dict, const std::string& value) {
   std::string normal;
   int rc = dict.type->Normalize(dict.column, value.c_str(), &normal);
@@ -421,11 +431,13 @@ int QVOWnDynamic::FillRecord(const char* prefix, const char* key, const char* su
   if (has_seq != nullptr) *has_seq = false;
   if (data_ == nullptr) return kWnErrNoApplication;
   data_->ClearValues();
+  const bool existing_row = key != nullptr && key[0] != '\0';
   const std::vector<QVOWnDictColumn>& dictionary = Dictionary();
   for (size_t row = 0; row < dictionary.size(); ++row) {
     const QVOWnDictColumn& dict = dictionary[row];
     if (!IsEditable(static_cast<int>(row))) continue;
-    if (dict.type == nullptr || dict.type->IsFilledBySystem()) continue;
+    if (dict.type == nullptr) return RefuseEntry(dict, kCdDBErrColumnType);
+    if (dict.type->IsFilledBySystem()) continue;
     if (dict.NameA() == "SEQNO" && has_seq != nullptr) *has_seq = true;
     std::string value;
     bool changed = true;
@@ -434,6 +446,12 @@ int QVOWnDynamic::FillRecord(const char* prefix, const char* key, const char* su
       NameTheColumn(dict, rc);
       return rc;
     }
+    // The fixed columns (ids below 1: row id, stamps, updater) are the system's to fill.
+    if (dict.column.ColumnId() > 0) {
+      rc = dict.type->CheckPosted(dict.column, OrEmpty(prefix) + dict.NameA(), suffix,
+                                  PostedFrom(*store_), existing_row);
+      if (rc != 0) return RefuseEntry(dict, rc);
+    }
     if (!changed) continue;
     rc = SetRecordValue(dict, value);
     if (rc != 0) return rc;
@@ -441,8 +459,7 @@ int QVOWnDynamic::FillRecord(const char* prefix, const char* key, const char* su
   std::string now;
   int rc = CdSysDB::NowText(&now);
   if (rc == 0) {
-    rc = data_->SetStrValue(key != nullptr && key[0] != '\0' ? "UPDATE_DATE" : "REGIST_DATE",
-                            now.c_str());
+    rc = data_->SetStrValue(existing_row ? "UPDATE_DATE" : "REGIST_DATE", now.c_str());
   }
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] date", rc);

@@ -114,10 +114,12 @@ class QVOWnDynamic : public QVOWn {
   [[nodiscard]] virtual int WriteField(int row, const char* value, const QVOWnFieldForm& form,
                                        std::string* out);
   // Sets the data record's values from the posted fields of every dictionary row that
-  // IsEditable allows: numbers bare (NULL when empty), everything else as text. With a key
-  // UPDATE_DATE is set to now, else REGIST_DATE. *has_seq (may be null) tells that a SEQNO
-  // column was filled. -20036 (the column's NAME handed to the message) for a refused value,
-  // -20029 (logged) when a value cannot be set.
+  // IsEditable allows: numbers bare (NULL when empty), everything else as text. Each user
+  // column's fields are checked first (CheckPosted; a key means an existing row), and a
+  // COLUMN_TYPE without a type object is refused. With a key UPDATE_DATE is set to now, else
+  // REGIST_DATE. *has_seq (may be null) tells that a SEQNO column was filled. -20036 (the
+  // column's NAME handed to the message) for a refused value, a failed check's code kept as
+  // the last database error; -20029 (logged) when a value cannot be set.
   [[nodiscard]] virtual int FillRecord(const char* prefix, const char* key, const char* suffix,
                                        bool* has_seq);
   // True when FillRecord takes the dictionary row's field: every row here.
@@ -161,6 +163,9 @@ class QVOWnDynamic : public QVOWn {
  private:
   // The query with "tmpnm=<name>" in front when a temporary name is set.
   std::string WithTemporaryName(const std::string& query) const;
+  // Refuses a column's entered value with the detail code of the rule it breaks: the error
+  // response shows that code's message with the column's NAME. -20036.
+  int RefuseEntry(const QVOWnDictColumn& dict, int code);
   // Sets one column of the data record from a read value.
   int SetRecordValue(const QVOWnDictColumn& dict, const std::string& value);
 

@@ -265,8 +265,9 @@ TEST_P(DataListTest, RowKeysThatAreNoRowsOfTheTable) {
   }
 }
 
-// "s_mod" saves the fields of the columns edited in the list, row by row; a refused value
-// names its column and keeps the rows saved before it.
+// "s_mod" saves the fields of the columns edited in the list, row by row; a value too long
+// for its column is refused with that rule's message, names its column and keeps the rows
+// saved before it.
 TEST_P(DataListTest, InListSave) {
   const auto fields = [&](const std::string& name, const std::string& amount,
                           const std::string& code) {
@@ -281,8 +282,8 @@ TEST_P(DataListTest, InListSave) {
       Command(fields("alpha", "11", "a11") + fixed + fields("echo", "22", "toolong") +
                   fields("bravo", "33", "b33") + "&s_mod=x",
               editor_);
-  EXPECT_EQ(Code(refused), "-20036") << refused.output;
-  EXPECT_TRUE(Has(qvotest::Between(refused.Body(), "msg=[", "]\n"), "code")) << refused.output;
+  EXPECT_EQ(Code(refused), "-1704") << refused.output;
+  EXPECT_EQ(qvotest::Between(refused.Body(), "add=[", "]\n"), "[code]") << refused.output;
   EXPECT_EQ(Column(items_, amount_)[Id("alpha")], "11");
   EXPECT_EQ(Column(items_, code_)[Id("alpha")], "a11");
   EXPECT_EQ(Column(items_, name_)[Id("alpha")], "alpha");

@@ -69,6 +69,8 @@ TEST(CdColumnTypeTest, ChecksAndNormalizesStoredValues) {
       {12, "14", "20240315235959", kCdDBOk, "20240315235959"},
       {12, "14", "20240315240000", kCdDBErrValueTooLong, ""},
       {12, "14", "20240315", kCdDBErrValueTooLong, ""},
+      {12, "14", "2024031507    ", kCdDBOk, "2024031507    "},
+      {6, "8", "        ", kCdDBOk, ""},
       {8, "10", "B", kCdDBOk, "B"},
       {8, "10", "Banana", kCdDBErrNoSuchChoice, ""},
       {9, "10", "D:", kCdDBOk, "D:"},
@@ -83,6 +85,178 @@ TEST(CdColumnTypeTest, ChecksAndNormalizesStoredValues) {
         c.status)
         << c.type << " " << c.text;
     EXPECT_EQ(value, c.value) << c.type << " " << c.text;
+  }
+}
+
+// A column as the entry checks read it: COLUMN_LEN, MUSTCHK and COLUMN_ATTR.
+CdColumn EntryColumn(int type, const char* len, bool must, const char* attrs = "") {
+  CdColumn column = MakeColumn(type, len, kChoices, attrs);
+  column.Set(CdColumnField::kMustChk, must ? "1" : "0");
+  return column;
+}
+
+TEST(CdColumnTypeTest, ChecksEnteredValuesAgainstTheColumnsRules) {
+  constexpr bool kMust = true;
+  constexpr bool kFree = false;
+  const std::string blanks8(8, ' ');
+  const std::string blanks14(14, ' ');
+  struct Case {
+    int type;
+    const char* len;
+    bool must;
+    const char* attrs;
+    std::string value;
+    int status;
+  } cases[] = {
+      // Texts: the must rule, then COLUMN_LEN in bytes (a two-byte character counts 2).
+      {3, "5", kMust, "", "", kCdDBErrMustBeFilled},
+      {3, "5", kFree, "", "", kCdDBOk},
+      {3, "5", kMust, "", "abcde", kCdDBOk},
+      {3, "5", kFree, "", "abcdef", kCdDBErrValueTooLong},
+      {4, "4", kFree, "", "\x93\xfa\x96\x7b", kCdDBOk},
+      {4, "3", kFree, "", "a\x93\xfa\x96\x7b", kCdDBErrValueTooLong},
+      {4, "0", kMust, "", std::string(5000, 'x'), kCdDBOk},
+      // Numbers: whole, within COLUMN_LEN as stored, within TLIMIT and BLIMIT.
+      {5, "5", kMust, "", "", kCdDBErrMustBeFilled},
+      {5, "5", kFree, "", "", kCdDBOk},
+      {5, "5", kFree, "", "-0012\n", kCdDBOk},
+      {5, "5", kFree, "", "42 \t\r\n", kCdDBOk},
+      {5, "9", kFree, "", "1e3", kCdDBErrNotNumber},
+      {5, "9", kFree, "", "12a", kCdDBErrNotNumber},
+      {5, "9", kFree, "", "-", kCdDBErrNotNumber},
+      {5, "9", kFree, "", "1.5", kCdDBErrNotNumber},
+      {5, "9", kFree, "", " 12", kCdDBErrNotNumber},
+      {5, "9", kFree, "", "+12", kCdDBErrNotNumber},
+      {5, "9", kFree, "", "   ", kCdDBErrNotNumber},
+      {5, "3", kFree, "", "123", kCdDBOk},
+      {5, "3", kFree, "", "-123", kCdDBErrValueTooLong},
+      {5, "3", kFree, "", "1234", kCdDBErrValueTooLong},
+      {5, "9", kFree, "TLIMIT=100", "100", kCdDBOk},
+      {5, "9", kFree, "TLIMIT=100", "101", kCdDBErrAboveLimit},
+      {5, "9", kFree, "TLIMIT=100", "00100", kCdDBOk},
+      {5, "9", kFree, "TLIMIT=-5", "-4", kCdDBErrAboveLimit},
+      {5, "9", kFree, "TLIMIT=-5", "-6", kCdDBOk},
+      {5, "9", kFree, "BLIMIT=-10", "-10", kCdDBOk},
+      {5, "9", kFree, "BLIMIT=-10", "-11", kCdDBErrBelowLimit},
+      {5, "9", kFree, "BLIMIT=0", "-0", kCdDBOk},
+      {5, "9", kFree, "BLIMIT=0", "-1", kCdDBErrBelowLimit},
+      {5, "30", kFree, "TLIMIT=99999999999999999999", "100000000000000000000", kCdDBErrAboveLimit},
+      {5, "9", kFree, "UNIT_L=$\tBLIMIT=1\tTLIMIT=9", "10", kCdDBErrAboveLimit},
+      {5, "9", kFree, "UNIT_L=$\tBLIMIT=1\tTLIMIT=9", "0", kCdDBErrBelowLimit},
+      {5, "9", kFree, "TLIMIT=ten", "1000", kCdDBOk},
+      {5, "9", kFree, "TLIMIT=1", "", kCdDBOk},
+      // Dates: eight digits of a calendar date; eight blanks are nothing.
+      {6, "8", kMust, "", "", kCdDBErrMustBeFilled},
+      {6, "8", kMust, "", blanks8, kCdDBErrMustBeFilled},
+      {6, "8", kFree, "", blanks8, kCdDBOk},
+      {6, "8", kMust, "", "20240229", kCdDBOk},
+      {6, "8", kFree, "", "20240230", kCdDBErrBadDate},
+      {6, "8", kFree, "", "20230229", kCdDBErrBadDate},
+      {6, "8", kFree, "", "00000101", kCdDBErrBadDate},
+      {6, "8", kFree, "", "2024    ", kCdDBErrBadDate},
+      {6, "8", kFree, "", "2024031", kCdDBErrBadDate},
+      {6, "8", kFree, "", "202403155", kCdDBErrBadDate},
+      {6, "8", kFree, "", "2024/3/1", kCdDBErrBadDate},
+      {6, "8", kFree, "", "   ", kCdDBErrBadDate},
+      // Dates and times: the time may stop after the hour or the minute, never skip a part.
+      {12, "14", kMust, "", "", kCdDBErrMustBeFilled},
+      {12, "14", kMust, "", blanks14, kCdDBErrMustBeFilled},
+      {12, "14", kFree, "", blanks14, kCdDBOk},
+      {12, "14", kFree, "", "20240101235959", kCdDBOk},
+      {12, "14", kFree, "", "20240101      ", kCdDBOk},
+      {12, "14", kFree, "", "2024010112    ", kCdDBOk},
+      {12, "14", kFree, "", "202401011230  ", kCdDBOk},
+      {12, "14", kFree, "", "20240101  30  ", kCdDBErrBadDate},
+      {12, "14", kFree, "", "2024010112  05", kCdDBErrBadDate},
+      {12, "14", kFree, "", "20240101    05", kCdDBErrBadDate},
+      {12, "14", kFree, "", "20240101240000", kCdDBErrBadDate},
+      {12, "14", kFree, "", "20240101126000", kCdDBErrBadDate},
+      {12, "14", kFree, "", "20240101120060", kCdDBErrBadDate},
+      {12, "14", kFree, "", "202401011 0000", kCdDBErrBadDate},
+      {12, "14", kFree, "", "20240230120000", kCdDBErrBadDate},
+      {12, "14", kFree, "", "        120000", kCdDBErrBadDate},
+      {12, "14", kFree, "", "20240101", kCdDBErrBadDate},
+      // Check boxes: no box checked leaves no code.
+      {7, "20", kMust, "", "", kCdDBErrMustBeFilled},
+      {7, "20", kMust, "", "\t\t", kCdDBErrMustBeFilled},
+      {7, "20", kMust, "", "\tA\t", kCdDBOk},
+      {7, "20", kFree, "", "", kCdDBOk},
+      // Single choices, users and customers: only the must rule.
+      {8, "1", kMust, "", "", kCdDBErrMustBeFilled},
+      {8, "1", kMust, "", "Banana", kCdDBOk},
+      {9, "1", kMust, "", "", kCdDBErrMustBeFilled},
+      {9, "1", kFree, "", "", kCdDBOk},
+      {18, "1", kMust, "", "", kCdDBErrMustBeFilled},
+      {18, "1", kMust, "", "000000000001", kCdDBOk},
+      {22, "1", kMust, "", "", kCdDBErrMustBeFilled},
+      {22, "1", kFree, "", "", kCdDBOk},
+      // Attachments: the value is the number of attached files.
+      {16, "0", kMust, "", "", kCdDBErrMustBeFilled},
+      {16, "0", kMust, "", "0", kCdDBErrMustBeFilled},
+      {16, "0", kMust, "", "2", kCdDBOk},
+      {17, "8", kMust, "", "-1", kCdDBErrMustBeFilled},
+      {17, "8", kMust, "", "1", kCdDBOk},
+      {17, "8", kFree, "", "0", kCdDBOk},
+      // Passwords: the plain text typed; the mask is nothing typed.
+      {20, "8", kMust, "", "", kCdDBErrMustBeFilled},
+      {20, "8", kMust, "", kCdPasswordMask, kCdDBErrMustBeFilled},
+      {20, "8", kFree, "", kCdPasswordMask, kCdDBOk},
+      {20, "8", kMust, "", "12345678", kCdDBOk},
+      {20, "8", kMust, "", "123456789", kCdDBErrValueTooLong},
+      // Filled by the system or by a pop-up of codes: nothing to check.
+      {19, "1", kMust, "", "", kCdDBOk},
+      {23, "1", kMust, "", "", kCdDBOk},
+      {24, "1", kMust, "", std::string(10, 'x'), kCdDBOk},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        CdFindColumnType(c.type)->CheckEntry(EntryColumn(c.type, c.len, c.must, c.attrs), c.value),
+        c.status)
+        << c.type << " len=" << c.len << " must=" << c.must << " [" << c.attrs << "] [" << c.value
+        << "]";
+  }
+}
+
+// A form's fields are checked as typed: the parts of a date, the checked boxes, and a
+// password before it is hashed; an existing row keeps a password left empty or masked.
+TEST(CdColumnTypeTest, ChecksPostedFieldsBeforeTheirStoredForm) {
+  struct Case {
+    int type;
+    std::map<std::string, std::string> posted;
+    bool existing_row;
+    int status;
+  } cases[] = {
+      {6,
+       {{"COL000000001.1", "2024"}, {"COL000000001.2", "2"}, {"COL000000001.3", "30"}},
+       false,
+       kCdDBErrBadDate},
+      {6,
+       {{"COL000000001.1", "2024"}, {"COL000000001.2", "2"}, {"COL000000001.3", "29"}},
+       false,
+       kCdDBOk},
+      {6,
+       {{"COL000000001.1", ""}, {"COL000000001.2", ""}, {"COL000000001.3", ""}},
+       true,
+       kCdDBErrMustBeFilled},
+      {7, {}, true, kCdDBErrMustBeFilled},
+      {7, {{"COL000000001.2", "B"}}, true, kCdDBOk},
+      {20, {{"COL000000001", "12345678"}}, false, kCdDBOk},
+      {20, {{"COL000000001", "123456789"}}, true, kCdDBErrValueTooLong},
+      {20, {{"COL000000001", ""}}, false, kCdDBErrMustBeFilled},
+      {20, {{"COL000000001", kCdPasswordMask}}, false, kCdDBErrMustBeFilled},
+      {20, {}, false, kCdDBErrMustBeFilled},
+      {20, {{"COL000000001", ""}}, true, kCdDBOk},
+      {20, {{"COL000000001", kCdPasswordMask}}, true, kCdDBOk},
+  };
+  for (const Case& c : cases) {
+    CdPostedValue posted = [&c](const std::string& field) -> const char* {
+      auto found = c.posted.find(field);
+      return found == c.posted.end() ? nullptr : found->second.c_str();
+    };
+    EXPECT_EQ(CdFindColumnType(c.type)->CheckPosted(EntryColumn(c.type, "8", true), "COL000000001",
+                                                    nullptr, posted, c.existing_row),
+              c.status)
+        << c.type << " existing=" << c.existing_row;
   }
 }
 
