@@ -9,21 +9,26 @@ const qvo = require('../lib/qvo');
 
 const customers = '顧客リスト';
 const expenses = '経費精算';
+const samples = '全項目サンプル';
 const viewsOf = { [customers]: ['東京の顧客', '今月の商談'], [expenses]: ['未承認'] };
 
 // Who sees which table; the expanded cases pass a table's id to the index directly.
 const cases = [
-  { login: 'admin', tables: [customers, expenses], expand: [] },
-  { login: 'sato', tables: [customers, expenses], expand: [] },
+  { login: 'admin', tables: [customers, expenses, samples], expand: [] },
+  { login: 'sato', tables: [customers, expenses, samples], expand: [] },
   {
     login: 'tanaka',
-    tables: [customers],
+    tables: [customers, samples],
     expand: [
       { table: expenses, opens: false },
       { table: customers, opens: true },
     ],
   },
-  { login: 'suzuki', tables: [customers, expenses], expand: [{ table: expenses, opens: true }] },
+  {
+    login: 'suzuki',
+    tables: [customers, expenses, samples],
+    expand: [{ table: expenses, opens: true }],
+  },
 ];
 
 describe('what each user sees', { timeout: 240000 }, () => {

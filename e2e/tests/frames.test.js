@@ -10,6 +10,7 @@ const qvo = require('../lib/qvo');
 const demoTables = [
   { name: '顧客リスト', views: ['東京の顧客', '今月の商談'] },
   { name: '経費精算', views: ['未承認'] },
+  { name: '全項目サンプル', views: ['優先度が高'] },
 ];
 
 function params(frame, href) {

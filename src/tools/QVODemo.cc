@@ -58,6 +58,7 @@ struct DemoColumn {
   const char* attr;     // display attributes, each NAME=value followed by a tab
   const char* preval;   // preset value
   const char* colview;  // "1" listed in the data list, "2" listed and editable there, "0" not
+  bool unique = false;  // no two rows may hold the same value
 };
 
 // One condition of a saved view on a column: a value, or for the ranges (numbers, dates) a
@@ -179,12 +180,52 @@ std::vector<DemoTable> DemoTables() {
       "経理部",
       15,
   };
+  // A column of every type a table can be given (a date and time cannot), for trying the entry
+  // form out; the attachment and user columns are filled through pop-ups. The user column is last,
+  // as the column after one receives the chosen user's name.
+  DemoTable samples{
+      "全項目サンプル",
+      {
+          {"件名", text, 60, true, nullptr, nullptr, nullptr, "1"},
+          {"説明", area, 500, false, nullptr, "ROW=3\tCOL=50\t", nullptr, "0"},
+          {"数量", number, 8, false, nullptr, "UNIT_R=個\t", nullptr, "1"},
+          {"期日", date, 8, false, nullptr, nullptr, nullptr, "1"},
+          {"優先度", radio, 4, false, "\t高\t中\t低\t", nullptr, "中", "1"},
+          {"分類", select, 20, false, "\t営業\t開発\t総務\t", "ROW=1\t", nullptr, "1"},
+          {"対象曜日", check, 40, false, "\t月\t火\t水\t木\t金\t", nullptr, nullptr, "0"},
+          // The stored one-way hash is longer than a typed password.
+          {"暗証番号", kCdColumnPassword, 128, false, nullptr, nullptr, nullptr, "0"},
+          {"管理番号", text, 20, false, nullptr, nullptr, nullptr, "1", true},
+          {"添付資料", kCdColumnAttachmentText, 255, false, nullptr, "THUMBNAIL=1\t", nullptr, "0"},
+          {"担当ユーザー", kCdColumnUser, 12, false, nullptr, nullptr, nullptr, "0"},
+      },
+      {
+          {"tanaka",
+           {"新製品の発表会", "会場は本社3階の大会議室。", "120", "+0/18", "高", "営業",
+            "\t火\t木\t", "", "EV-0001", "", ""}},
+          {"sato",
+           {"システム更新作業", "夜間に実施。停止は2時間の予定。", "3", "+1/04", "中", "開発",
+            "\t金\t", "", "EV-0002", "", ""}},
+          {"",
+           {"備品の棚卸し", "", "45", "-1/25", "低", "総務", "\t月\t水\t金\t", "", "EV-0003", "",
+            ""}},
+          {"tanaka",
+           {"取引先との定例会議", "議事録は共有フォルダーへ。", "", "+0/09", "高", "営業", "\t水\t",
+            "", "EV-0004", "", ""}},
+      },
+      {
+          {"優先度が高", {{"優先度", "高", nullptr}}, {"件名", "優先度", "期日", "管理番号"}},
+      },
+      kAllRights,
+      nullptr,
+      0,
+  };
   std::vector<DemoRow> more =
       QVODemoCustomerRows(kCustomerRows - static_cast<int>(customers.rows.size()));
   customers.rows.insert(customers.rows.end(), more.begin(), more.end());
   more = QVODemoExpenseRows(kExpenseRows - static_cast<int>(expenses.rows.size()));
   expenses.rows.insert(expenses.rows.end(), more.begin(), more.end());
-  return {customers, expenses};
+  return {customers, expenses, samples};
 }
 
 // A table for benchmarks: one text column, no rows, one saved view, every right for all.
@@ -429,7 +470,7 @@ int DemoBuilder::AddColumns(const DemoTable& table, const std::string& table_id,
     values.column_len = text.length.c_str();
     values.nochg = "0";
     values.mustchk = column.must ? "1" : "0";
-    values.uniq = "0";
+    values.uniq = column.unique ? "1" : "0";
     values.name = text.name.c_str();
     values.selval = column.selval != nullptr ? text.selval.c_str() : nullptr;
     values.column_attr = column.attr != nullptr ? text.attr.c_str() : nullptr;

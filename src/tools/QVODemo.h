@@ -18,10 +18,12 @@ struct QVODemoSettings {
 // caller: the groups 営業部 and 経理部; the users tanaka (田中 一郎, level 0, 営業部), suzuki
 // (鈴木 花子, level 0, 経理部) and sato (佐藤 健, level 1, 営業部) with the given password; the
 // started tables 顧客リスト (open to all with every right; saved views 東京の顧客 and
-// 今月の商談, the latter for the current month) and 経費精算 (only the group 経理部, kind 15;
-// saved view 未承認), with their columns, views and rows (250 and 36, enough to page; the
-// same on every run but for dates, which follow the current month); then the extra tables, each
-// with one text column and one saved view and every right for all. Texts are stored in CP932.
+// 今月の商談, the latter for the current month), 経費精算 (only the group 経理部, kind 15;
+// saved view 未承認) and 全項目サンプル (a column of every entry type, open to all with every
+// right; saved view 優先度が高), with their columns, views and rows (250, 36 and 4, the first
+// two enough to page; the same on every run but for dates, which follow the current month);
+// then the extra tables, each with one text column and one saved view and every right for
+// all. Texts are stored in CP932.
 //
 // Needs the installation's settings object, which it makes current for `home` (and releases
 // again when it made it). 0, or a negative status with a message for the administrator in

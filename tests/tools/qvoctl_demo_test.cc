@@ -58,6 +58,11 @@ std::string Sjis(const std::string& utf8) {
   return out;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> texts) {
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
 // Column `name` of a fetched row, or "(missing)".
 std::string Value(const CdDB& db, int row, const char* name) {
   const char* value = nullptr;
@@ -236,7 +241,8 @@ TEST_P(QvoctlDemoTest, TablesViewsRowsAndRightsAreThereForTheScreens) {
   std::map<std::string, std::string> tables = StartedTables(&names);
   const std::string customers = Sjis("顧客リスト");
   const std::string expenses = Sjis("経費精算");
-  ASSERT_EQ(names, (std::vector<std::string>{customers, expenses}));
+  const std::string samples = Sjis("全項目サンプル");
+  ASSERT_EQ(names, (std::vector<std::string>{customers, expenses, samples}));
 
   // Rights as the screens ask for them: user before group before all.
   struct AccessCase {
@@ -244,12 +250,13 @@ TEST_P(QvoctlDemoTest, TablesViewsRowsAndRightsAreThereForTheScreens) {
     const char* level;  // "1" and "2" are administrators, who see every table
     int customers;
     int expenses;
+    int samples;
   };
   const AccessCase access_cases[] = {
-      {"admin", "2", 31, 0},
-      {"tanaka", "0", 31, 0},
-      {"suzuki", "0", 31, 15},
-      {"sato", "1", 31, 0},
+      {"admin", "2", 31, 0, 31},
+      {"tanaka", "0", 31, 0, 31},
+      {"suzuki", "0", 31, 15, 31},
+      {"sato", "1", 31, 0, 31},
   };
   CdDBAcc access("QUVO", Dialect());
   for (const AccessCase& c : access_cases) {
@@ -258,8 +265,8 @@ TEST_P(QvoctlDemoTest, TablesViewsRowsAndRightsAreThereForTheScreens) {
     ASSERT_EQ(user.SelectUser(connection_.get(), "ID", user_id.c_str()), 0) << c.login;
     EXPECT_EQ(Value(user, 1, "COL000000003"), c.level) << c.login;
     std::string groups = GroupIds(user_id);
-    const std::pair<std::string, int> expected[] = {{customers, c.customers},
-                                                    {expenses, c.expenses}};
+    const std::pair<std::string, int> expected[] = {
+        {customers, c.customers}, {expenses, c.expenses}, {samples, c.samples}};
     for (const auto& [table, kind] : expected) {
       EXPECT_EQ(access.GetAccessKind(connection_.get(), "QUVOTM_ACCU_DB", "QUVOTM_ACCG_DB",
                                      "QUVOTM_ACCA_DB", tables[table].c_str(), user_id.c_str(),
@@ -272,9 +279,9 @@ TEST_P(QvoctlDemoTest, TablesViewsRowsAndRightsAreThereForTheScreens) {
     EXPECT_EQ(login.Authenticate(connection_.get(), c.login, kPassword), 0) << c.login;
     EXPECT_EQ(login.Authenticate(connection_.get(), c.login, "wrong"), -10052) << c.login;
   }
-  EXPECT_EQ(VisibleTables("tanaka"), std::vector<std::string>{tables[customers]});
+  EXPECT_EQ(VisibleTables("tanaka"), Sorted({tables[customers], tables[samples]}));
   EXPECT_EQ(VisibleTables("suzuki"),
-            (std::vector<std::string>{tables[customers], tables[expenses]}));
+            Sorted({tables[customers], tables[expenses], tables[samples]}));
   EXPECT_EQ(GroupIds(UserId("tanaka")), GroupIds(UserId("sato")));  // both in 営業部
 
   // Each table has one view of kinds 0, 1 and 4 and its saved search views (kind 3).
@@ -285,6 +292,7 @@ TEST_P(QvoctlDemoTest, TablesViewsRowsAndRightsAreThereForTheScreens) {
   const ViewCase view_cases[] = {
       {customers, {Sjis("東京の顧客"), Sjis("今月の商談")}},
       {expenses, {Sjis("未承認")}},
+      {samples, {Sjis("優先度が高")}},
   };
   for (const ViewCase& c : view_cases) {
     CdSysDBView views("QUVO", Dialect());
@@ -356,6 +364,11 @@ TEST_P(QvoctlDemoTest, SavedViewsSelectTheirRows) {
        "COL000000006",
        [](const std::string& value) { return value == Sjis("未承認"); },
        {Sjis("田中 一郎"), Sjis("佐藤 健"), Sjis("佐藤 健")}},
+      {Sjis("全項目サンプル"),
+       Sjis("優先度が高"),
+       "COL000000005",
+       [](const std::string& value) { return value == Sjis("高"); },
+       {Sjis("新製品の発表会")}},
   };
   for (const Case& c : cases) {
     CdSysDBView views("QUVO", Dialect());
@@ -397,6 +410,59 @@ TEST_P(QvoctlDemoTest, SavedViewsSelectTheirRows) {
   EXPECT_EQ(expenses.GetRowCount(), 36);
 }
 
+// The table for trying the entry form: a column of every entry type with its flags and
+// attributes, its rows, and a unique column that the database holds to it.
+TEST_P(QvoctlDemoTest, EntrySamplesHaveEveryEntryType) {
+  MakeDemo("--demo");
+  ASSERT_EQ(Open(), 0);
+  std::vector<std::string> names;
+  const std::string table_id = StartedTables(&names)[Sjis("全項目サンプル")];
+  std::unique_ptr<CdSysDBTableDef> def;
+  ASSERT_EQ(CdSysDBTableDef::Load(connection_.get(), "QUVO", table_id.c_str(), &def), 0);
+  struct ColumnCase {
+    const char* name;
+    int type;
+    bool must;
+    bool unique;
+    const char* attr;
+  };
+  const ColumnCase expected[] = {
+      {"件名", kCdColumnText, true, false, ""},
+      {"説明", kCdColumnTextArea, false, false, "ROW=3\tCOL=50\t"},
+      {"数量", kCdColumnNumber, false, false, "UNIT_R=個\t"},
+      {"期日", kCdColumnDate, false, false, ""},
+      {"優先度", kCdColumnSingleChoice, false, false, ""},
+      {"分類", kCdColumnListChoice, false, false, "ROW=1\t"},
+      {"対象曜日", kCdColumnMultiChoice, false, false, ""},
+      {"暗証番号", kCdColumnPassword, false, false, ""},
+      {"管理番号", kCdColumnText, false, true, ""},
+      {"添付資料", kCdColumnAttachmentText, false, false, "THUMBNAIL=1\t"},
+      {"担当ユーザー", kCdColumnUser, false, false, ""},
+  };
+  std::vector<const CdColumn*> columns;
+  for (const auto& column : def->columns) {
+    if (column->ColumnId() > 0) columns.push_back(column.get());
+  }
+  ASSERT_EQ(columns.size(), std::size(expected));
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const ColumnCase& c = expected[i];
+    EXPECT_EQ(columns[i]->Get(CdColumnField::kName), Sjis(c.name)) << i;
+    EXPECT_EQ(columns[i]->ColumnType(), c.type) << c.name;
+    EXPECT_EQ(columns[i]->IsMust(), c.must) << c.name;
+    EXPECT_EQ(columns[i]->IsUnique(), c.unique) << c.name;
+    EXPECT_EQ(columns[i]->Get(CdColumnField::kColumnAttr), Sjis(c.attr)) << c.name;
+  }
+
+  CdSysDBDynamic rows("QUVO", Dialect(), nullptr, table_id.c_str());
+  ASSERT_EQ(rows.SelectAll(connection_.get(), "SEQNO"), 0);
+  ASSERT_EQ(rows.GetRowCount(), 4);
+
+  CdSysDBDynamic duplicate("QUVO", Dialect(), nullptr, table_id.c_str());
+  ASSERT_EQ(duplicate.SetStrValue("COL000000001", "x"), 0);
+  ASSERT_EQ(duplicate.SetStrValue("COL000000009", "EV-0001"), 0);
+  EXPECT_NE(duplicate.AddRecord(connection_.get(), table_id.c_str(), true, nullptr, nullptr), 0);
+}
+
 TEST_P(QvoctlDemoTest, FailureOnTheWayLeavesNoInstallation) {
   // A fixed column name too long for the dictionary fails the first table, after the
   // schema, the administrator, the groups and the users were written.
@@ -424,10 +490,10 @@ TEST_P(QvoctlDemoTest, ExtraTablesAreStartedAndOpenToAll) {
   std::vector<std::string> names;
   std::map<std::string, std::string> tables = StartedTables(&names);
   ASSERT_EQ(names,
-            (std::vector<std::string>{Sjis("顧客リスト"), Sjis("経費精算"), Sjis("テーブル01"),
-                                      Sjis("テーブル02"), Sjis("テーブル03")}));
-  std::vector<std::string> open = {tables[Sjis("顧客リスト")]};
-  for (size_t i = 2; i < names.size(); ++i) {
+            (std::vector<std::string>{Sjis("顧客リスト"), Sjis("経費精算"), Sjis("全項目サンプル"),
+                                      Sjis("テーブル01"), Sjis("テーブル02"), Sjis("テーブル03")}));
+  std::vector<std::string> open = {tables[Sjis("顧客リスト")], tables[Sjis("全項目サンプル")]};
+  for (size_t i = 3; i < names.size(); ++i) {
     open.push_back(tables[names[i]]);
     CdSysDBView views("QUVO", Dialect());
     std::string where = "TABLE_ID='" + tables[names[i]] + "' AND VIEW_KIND='3'";
@@ -436,7 +502,7 @@ TEST_P(QvoctlDemoTest, ExtraTablesAreStartedAndOpenToAll) {
     EXPECT_EQ(Value(views, 1, "NOTE"), Sjis("サンプル"));
     EXPECT_TRUE(RowsOfView(tables[names[i]], Value(views, 1, "VIEW_ID"), "COL000000001").empty());
   }
-  EXPECT_EQ(VisibleTables("tanaka"), open);
+  EXPECT_EQ(VisibleTables("tanaka"), Sorted(open));
 }
 
 // Whether a stored value fits its column: its length, and the form of its type.
