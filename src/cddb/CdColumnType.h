@@ -90,6 +90,9 @@ class CdColumnType {
   virtual bool IsFilledBySystem() const { return false; }
   // True for numbers: written bare into SQL (NULL when empty) and shown right-aligned.
   virtual bool IsNumber() const { return false; }
+  // The length of the data column for a COLUMN_LEN: the length itself, unless what is stored
+  // is longer than what is typed.
+  virtual int DataLength(int column_len) const { return column_len; }
 
  protected:
   CdColumnType(int code, const char* sql_type, bool attachment_table)

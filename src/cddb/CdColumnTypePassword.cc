@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "cddb/CdColumnTypeKinds.h"
@@ -14,6 +15,9 @@ bool IsTyped(const char* text) {
   return !CdDBIsEmptyText(text) && strcmp(text, kCdPasswordMask) != 0;
 }
 
+// Room for a password's hash with its method and salt.
+constexpr int kStoredHashLength = 255;
+
 // Passwords are stored as one-way hashes in a varchar; a page or an export shows only the
 // mask, and a form or import that sends the mask back leaves the hash as it is.
 class PasswordType : public CdColumnType {
@@ -21,6 +25,9 @@ class PasswordType : public CdColumnType {
   PasswordType() : CdColumnType(kCdColumnPassword, "varchar", false) {}
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kNone; }
+
+  // The column holds the hash, whatever length the typed password may have.
+  int DataLength(int column_len) const override { return std::max(column_len, kStoredHashLength); }
 
   int CheckEntry(const CdColumn& column, const std::string& value) const override {
     if (!IsTyped(value.c_str())) return CheckMust(column, false);

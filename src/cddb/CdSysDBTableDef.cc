@@ -71,7 +71,7 @@ int DataColumn(const CdColumn& column, const std::string& table, CdDBColumnDef* 
   if (rc != 0) return rc;
   if (length < 1) return kCdDBErrArgument;
   def->type = type;
-  def->length = std::to_string(length);
+  def->length = std::to_string(CdFindColumnType(column.ColumnType())->DataLength(length));
   def->unique_name = column.IsUnique() ? table + "_" + def->name + "_un" : "";
   return kCdDBOk;
 }

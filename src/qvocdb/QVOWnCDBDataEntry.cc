@@ -26,8 +26,10 @@ bool IsListPage(const char* page) {
   return false;
 }
 
-// "Y/M/D hh:mm" of a stored date and time, or the text as it is when it is not one.
+// "Y/M/D hh:mm" of a stored date and time, "" for none (a row never changed has no update
+// time), or the text as it is when it is not one.
 std::string DisplayDateTime(const char* stored) {
+  if (strspn(stored, " ") == strlen(stored)) return "";
   NUString shown;
   return FormatDateTimeShort(stored, &shown) == 0 ? shown.Str() : stored;
 }
@@ -39,18 +41,7 @@ QVOWnCDBDataEntry::QVOWnCDBDataEntry(QVOAppCgi* app)
 
 QVOWnCDBDataEntry::~QVOWnCDBDataEntry() = default;
 
-int QVOWnCDBDataEntry::Run() {
-  if (App() == nullptr || App()->GetConnection() == nullptr) {
-    QVO_LOG_LINE("[%s:%d] app=[%d]", App() != nullptr);
-    return kCdbErrNoCursor;
-  }
-  if (App()->HasParamPrefix("s_")) {
-    const int rc = DoCommand();
-    if (rc < 0) QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
-    return rc;
-  }
-  return ShowPage();
-}
+int QVOWnCDBDataEntry::Run() { return RunWithDatabase(kCdbErrNoCursor); }
 
 int QVOWnCDBDataEntry::Prepare() {
   int rc = QVOWnInput::Prepare();

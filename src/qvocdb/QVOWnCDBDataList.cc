@@ -48,18 +48,7 @@ QVOWnCDBDataList::QVOWnCDBDataList(QVOAppCgi* app, const char* store_page)
 
 QVOWnCDBDataList::~QVOWnCDBDataList() = default;
 
-int QVOWnCDBDataList::Run() {
-  if (App() == nullptr || App()->GetConnection() == nullptr) {
-    QVO_LOG_LINE("[%s:%d] app=[%d]", App() != nullptr);
-    return kCdbErrNoCursor;
-  }
-  if (App()->HasParamPrefix("s_")) {
-    const int rc = DoCommand();
-    if (rc < 0) QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
-    return rc;
-  }
-  return ShowPage();
-}
+int QVOWnCDBDataList::Run() { return RunWithDatabase(kCdbErrNoCursor); }
 
 int QVOWnCDBDataList::Prepare() {
   int rc = QVOWnListSearch::Prepare();

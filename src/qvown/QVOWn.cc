@@ -261,6 +261,19 @@ int QVOWn::StoreValue(DovNUTemplateToOutput* renderer, const char* name, const c
   return 0;
 }
 
+int QVOWn::RunWithDatabase(int no_database) {
+  if (app_ == nullptr || app_->GetConnection() == nullptr) {
+    QVO_LOG_LINE("[%s:%d] app=[%d]", app_ != nullptr);
+    return no_database;
+  }
+  if (app_->HasParamPrefix("s_")) {
+    const int rc = DoCommand();
+    if (rc < 0) QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+    return rc;
+  }
+  return ShowPage();
+}
+
 const char* QVOWn::PressedButton() const {
   if (app_ == nullptr) return nullptr;
   for (int index = 0; index < app_->GetParamCount(); ++index) {

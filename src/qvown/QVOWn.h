@@ -112,6 +112,10 @@ class QVOWn {
   // A write of the response as a screen status: 0 stays 0, a failure is logged and becomes
   // -20023.
   [[nodiscard]] static int Written(int rc);
+  // The run of a screen that needs the database: `no_database` (logged) without a
+  // connection, the command sequence when a parameter begins with "s_" (a failure logged),
+  // else the page.
+  [[nodiscard]] int RunWithDatabase(int no_database);
   // The first request parameter that names a button ("s_..."), or null: the command.
   const char* PressedButton() const;
   // Writes `text` to the response as a screen status.

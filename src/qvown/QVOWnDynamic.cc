@@ -452,7 +452,8 @@ int QVOWnDynamic::FillRecord(const char* prefix, const char* key, const char* su
                                   PostedFrom(*store_), existing_row);
       if (rc != 0) return RefuseEntry(dict, rc);
     }
-    if (!changed) continue;
+    // Files alone (type 16) have no data column: their table holds them.
+    if (!changed || dict.type->SqlType() == nullptr) continue;
     rc = SetRecordValue(dict, value);
     if (rc != 0) return rc;
   }

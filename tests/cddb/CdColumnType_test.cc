@@ -406,3 +406,10 @@ TEST(CdColumnTypeTest, FieldNamesCarrySuffixAndPart) {
 }
 
 }  // namespace
+
+TEST(CdColumnTypeDataLength, APasswordColumnHoldsItsHashWhateverItsLength) {
+  EXPECT_EQ(CdFindColumnType(kCdColumnText)->DataLength(20), 20);
+  // A hash with its method and salt is far longer than a password of 20 bytes.
+  EXPECT_GE(CdFindColumnType(kCdColumnPassword)->DataLength(20), 128);
+  EXPECT_EQ(CdFindColumnType(kCdColumnPassword)->DataLength(300), 300);
+}
