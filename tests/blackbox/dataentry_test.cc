@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@ constexpr const char* kEntryTemplate =
     "table=[$ds_tid$]\nname=[$tblname$]\nrow=[$sv_cdbid$]\nback=[$sv_bpg$]\n"
     "existing=[$ifmod_s$yes$ifmod_e$]\nrights=[$disabled_a$|$disabled_d$|$disabled_c$]\n"
     "user=[$updateusername$]\nmust=[$guidance_must_s$yes$guidance_must_e$]\n"
+    "updated=[$UPDATE_DATE$]\n"
     "[form]\n<!--input_s-->\n<!--input_e-->\n[/form]\n[tail]\n</body></html>\n";
 
 constexpr int kAll = 31;  // see, add, modify, delete, export
@@ -120,6 +122,8 @@ TEST_P(DataEntryTest, ExistingRowIsShownChangedAndDeleted) {
   EXPECT_TRUE(Has(form, "existing=[yes]")) << form;
   EXPECT_TRUE(Has(form, "row=[" + ids[0] + "]"));
   EXPECT_TRUE(Has(form, "value=\"Acme\""));
+  // A row never changed has no update time to show.
+  EXPECT_TRUE(Has(form, "updated=[]\n")) << form;
 
   const CgiResult saved = Post(ids[0], {{0, "Acme Ltd"}, {1, "7"}}, "s_ok", user_);
   EXPECT_TRUE(ReloadsTheList(saved)) << saved.output;
@@ -250,6 +254,8 @@ TEST_P(DataEntryTest, CopyMakesANewRowWithCopiesOfTheFiles) {
   EXPECT_TRUE(Has(form, "existing=[<!--yes-->]"));
   EXPECT_TRUE(Has(form, "value=\"Acme\""));
   EXPECT_TRUE(Has(form, "note.txt")) << form;
+  const std::string area = install_->home() + "/qvodata/user/" + user_ + "/tmp/attcdbdatacpyentry";
+  EXPECT_TRUE(std::filesystem::exists(area));
 
   const CgiResult saved = Post("", {{0, "Acme copy"}, {4, "1"}}, "s_ok", user_, "cdbdatacpyentry");
   EXPECT_TRUE(ReloadsTheList(saved)) << saved.output;
@@ -261,6 +267,8 @@ TEST_P(DataEntryTest, CopyMakesANewRowWithCopiesOfTheFiles) {
     if (id != ids[0]) copy_id = id;
   }
   EXPECT_EQ(names.at(copy_id), "Acme copy");
+  // The form has ended: its work area with the copied file is gone.
+  EXPECT_FALSE(std::filesystem::exists(area));
   Write([&](CdDBConnection* connection) {
     CdSysDBDynamicAtt files(kPrefix, connection->Dialect(), table_.c_str(), names_[4].c_str());
     std::string name;
