@@ -64,7 +64,9 @@ int CdColumnType::CheckLength(const CdColumn& column, size_t bytes) {
 int CdColumnType::Normalize(const CdColumn& column, const char* text, std::string* value) const {
   value->clear();
   if (text == nullptr) return kCdDBOk;
-  if (CheckLength(column, strlen(text)) != 0) return kCdDBErrValueTooLong;
+  // What is stored must fit the data column, which may be longer than what is typed.
+  const int limit = DataLength(atoi(column.Get(CdColumnField::kColumnLen).c_str()));
+  if (limit > 0 && strlen(text) > static_cast<size_t>(limit)) return kCdDBErrValueTooLong;
   *value = text;
   return kCdDBOk;
 }

@@ -41,8 +41,8 @@ class CdColumnType {
   virtual CdColumnCompare Compare() const = 0;
 
   // Checks a value about to be stored and gives its normal form in *value (empty for
-  // nothing). -1704 too long for COLUMN_LEN (bytes) or not a date, -1705 not a number, -1708
-  // not a choice of SELVAL. *value is empty on failure.
+  // nothing). -1704 too long for the data column (DataLength, bytes) or not a date, -1705 not
+  // a number, -1708 not a choice of SELVAL. *value is empty on failure.
   [[nodiscard]] virtual int Normalize(const CdColumn& column, const char* text,
                                       std::string* value) const;
 

@@ -193,8 +193,7 @@ std::vector<DemoTable> DemoTables() {
           {"優先度", radio, 4, false, "\t高\t中\t低\t", nullptr, "中", "1"},
           {"分類", select, 20, false, "\t営業\t開発\t総務\t", "ROW=1\t", nullptr, "1"},
           {"対象曜日", check, 40, false, "\t月\t火\t水\t木\t金\t", nullptr, nullptr, "0"},
-          // The stored one-way hash is longer than a typed password.
-          {"暗証番号", kCdColumnPassword, 128, false, nullptr, nullptr, nullptr, "0"},
+          {"暗証番号", kCdColumnPassword, 20, false, nullptr, nullptr, nullptr, "0"},
           {"管理番号", text, 20, false, nullptr, nullptr, nullptr, "1", true},
           {"添付資料", kCdColumnAttachmentText, 255, false, nullptr, "THUMBNAIL=1\t", nullptr, "0"},
           {"担当ユーザー", kCdColumnUser, 12, false, nullptr, nullptr, nullptr, "0"},

@@ -45,7 +45,8 @@ class DataEntryTest : public DataListFixture {
                        {5, "6", "amount", "1"},
                        {6, "8", "due", "1"},
                        {3, "8", "code", "1", "0", "1"},
-                       {17, "4", "files", "1", "0", "0", "THUMBNAIL=1\t"}},
+                       {17, "4", "files", "1", "0", "0", "THUMBNAIL=1\t"},
+                       {20, "8", "pin", "1"}},
                       &names_);
     Grant(table_, user_, kAll);
   }
@@ -103,7 +104,8 @@ TEST_P(DataEntryTest, NewRowIsInsertedStampedAndTheListComesBack) {
   // Neither the row's id nor the dates are fields of the form.
   EXPECT_FALSE(Has(form, "name=\"sv_ID\""));
 
-  const CgiResult saved = Post("", {{0, "Acme"}, {1, "1200"}, {2, "20240229"}}, "s_ok", user_);
+  const CgiResult saved =
+      Post("", {{0, "Acme"}, {1, "1200"}, {2, "20240229"}, {5, "12345678"}}, "s_ok", user_);
   EXPECT_TRUE(Has(saved.Header(), "Location: qvocdb.exe?pg=cdbdatalist&sv_c_tid=" + table_))
       << saved.output;
   const auto names = Values(0);
@@ -114,6 +116,14 @@ TEST_P(DataEntryTest, NewRowIsInsertedStampedAndTheListComesBack) {
   EXPECT_EQ(Column(table_, "UPDATE_USER_ID")[id], user_);
   EXPECT_EQ(Trimmed(Column(table_, "UPDATE_USER_NM")[id]), "taro");
   EXPECT_NE(Column(table_, "REGIST_DATE")[id], "(null)");
+  // A password is kept as its hash, which is longer than the column's 8 typed bytes.
+  const std::string hash = Values(5)[id];
+  EXPECT_GT(hash.size(), 8u);
+  EXPECT_EQ(hash.find("12345678"), std::string::npos);
+  // The form of the row shows the mask, never the hash.
+  const std::string form_of_row = Entry("init=1&sv_cdbid=" + id, user_);
+  EXPECT_TRUE(Has(form_of_row, "value=\"***************\"")) << form_of_row;
+  EXPECT_FALSE(Has(form_of_row, hash));
 }
 
 TEST_P(DataEntryTest, ExistingRowIsShownChangedAndDeleted) {
