@@ -39,6 +39,11 @@ int QVOWnDetail::Command(std::string* query) {
   const char* button = PressedButton();
   if (button == nullptr) return 1;
   const std::string field = button + 2;
+  // A command run has not read the dictionary yet.
+  if (Dictionary().empty()) {
+    const int rc = OpenTable();
+    if (rc != 0) return rc;
+  }
   const int row = FindFieldRow(field.c_str());
   if (row < 0) return 1;
   const QVOWnDictColumn& dict = Dictionary()[row];

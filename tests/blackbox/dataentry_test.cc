@@ -344,6 +344,18 @@ TEST_P(DataEntryTest, PicturesShowAsThumbnailsInTheListAndTheForm) {
   EXPECT_TRUE(Has(form, ">plan.svg</A>"));
 }
 
+TEST_P(DataEntryTest, TheFilesButtonOpensTheAttachmentSelectionOfThePage) {
+  Entry("init=1", user_);
+  const CgiResult opened = Post("", {{0, "typed"}}, "s_sv_" + names_[4], user_);
+  const std::string target =
+      "qvocdb.exe?pg=cdbdataentryattsel&sv_attcolnm=" + names_[4] + "&init=1";
+  ASSERT_TRUE(Has(opened.Header(), "Location: " + target)) << opened.output;
+  // The selection comes later; until then its page is one that no screen serves.
+  EXPECT_EQ(Code(Get(target.substr(target.find('?') + 1), user_)), "-10110");
+  // What was typed before is still in the form.
+  EXPECT_TRUE(Has(Entry("", user_), "value=\"typed\""));
+}
+
 TEST_P(DataEntryTest, TwoSavesOfOneRowAtOnceBothEndCleanly) {
   const std::vector<std::string> ids = AddRows(table_, {{{names_[0], "Acme"}}});
   Entry("init=1&sv_cdbid=" + ids[0], user_);
