@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchConnect.h"
 #include "TempDir.h"
 #include "cddb/CdDB.h"
 #include "cddb/CdDBConnection.h"
@@ -24,28 +25,13 @@ constexpr int kAllocations = 4000;
 constexpr int kTableRows = 100000;
 constexpr int kPageSize = 100;
 
-std::string Env(const char* name) {
-  const char* value = getenv(name);
-  return value == nullptr ? "" : value;
-}
-
-bool PgConfigured() { return !Env("QVO_TEST_PG_HOST").empty(); }
-
 // Where each backend keeps the benchmark's tables.
 struct Backend {
   std::string driver;
   std::string sqlite_path;
 
   int Connect(CdDBAccess access, std::unique_ptr<CdDBConnection>* connection) const {
-    int rc = CdDBCreateConnection(driver.c_str(), CdDBConnectionSettings{}, connection);
-    if (rc != 0) return rc;
-    if (driver == "sqlite") {
-      return (*connection)->Open("", "", "", sqlite_path.c_str(), 0, access);
-    }
-    std::string server = Env("QVO_TEST_PG_HOST") + ":" + Env("QVO_TEST_PG_PORT");
-    return (*connection)
-        ->Open(Env("QVO_TEST_PG_USER").c_str(), Env("QVO_TEST_PG_PASSWORD").c_str(), server.c_str(),
-               Env("QVO_TEST_PG_DBNAME").c_str(), 0, access);
+    return BenchConnect(driver, sqlite_path, access, connection);
   }
 
   // Runs statements in one transaction; false (and a message) on failure.
@@ -234,16 +220,4 @@ void Register(const std::string& driver) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Register("sqlite");
-  if (PgConfigured()) {
-    Register("postgresql");
-  } else {
-    fprintf(stderr, "PostgreSQL skipped: run under scripts/with-postgres.sh\n");
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return BenchRunForBackends(argc, argv, Register); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchConnect.h"
 #include "TempDir.h"
 #include "cddb/CdColumn.h"
 #include "cddb/CdDBConnection.h"
@@ -29,13 +30,6 @@ constexpr int kTableRows = 100000;
 constexpr int kPageSize = 100;
 constexpr int kUserColumns = 20;
 
-std::string Env(const char* name) {
-  const char* value = getenv(name);
-  return value == nullptr ? "" : value;
-}
-
-bool PgConfigured() { return !Env("QVO_TEST_PG_HOST").empty(); }
-
 qvotest::TempDir& BenchDir() {
   static qvotest::TempDir dir;
   return dir;
@@ -43,15 +37,7 @@ qvotest::TempDir& BenchDir() {
 
 int Connect(const std::string& driver, CdDBAccess access,
             std::unique_ptr<CdDBConnection>* connection) {
-  int rc = CdDBCreateConnection(driver.c_str(), CdDBConnectionSettings{}, connection);
-  if (rc != 0) return rc;
-  if (driver == "sqlite") {
-    return (*connection)->Open("", "", "", BenchDir().File("bench.db").c_str(), 0, access);
-  }
-  std::string server = Env("QVO_TEST_PG_HOST") + ":" + Env("QVO_TEST_PG_PORT");
-  return (*connection)
-      ->Open(Env("QVO_TEST_PG_USER").c_str(), Env("QVO_TEST_PG_PASSWORD").c_str(), server.c_str(),
-             Env("QVO_TEST_PG_DBNAME").c_str(), 0, access);
+  return BenchConnect(driver, BenchDir().File("bench.db"), access, connection);
 }
 
 // User column n: its type, length and the value of row x in each dialect's SQL.
@@ -230,16 +216,4 @@ void Register(const std::string& driver) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Register("sqlite");
-  if (PgConfigured()) {
-    Register("postgresql");
-  } else {
-    fprintf(stderr, "PostgreSQL skipped: run under scripts/with-postgres.sh\n");
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return BenchRunForBackends(argc, argv, Register); }
