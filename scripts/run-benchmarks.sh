@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs every benchmark of a build: the benchmark binaries, then the page benchmarks through
-# lighttpd (bench/*_bench.sh), on PostgreSQL too when the run has a server (under
-# scripts/with-postgres.sh). The filter picks the binaries' benchmarks by name, and the page
-# benchmarks by file name.
+# Runs every benchmark of a build: the benchmark binaries, then the benchmarks of the CGI
+# programs (bench/*_bench.sh: pages through lighttpd, attachments run directly), on PostgreSQL
+# too when the run has a server (under scripts/with-postgres.sh). The filter picks the
+# binaries' benchmarks by name, and the CGI benchmarks by file name.
 # Usage: scripts/run-benchmarks.sh BUILD_DIR [filter] [SECONDS per page measurement]
 set -euo pipefail
 build=${1:?build directory}
