@@ -15,6 +15,9 @@
 
 namespace {
 
+// The temporary table in which the pieces of a long binary value are gathered.
+constexpr char kPiecesTable[] = "qvo_binary_pieces";
+
 constexpr const char* kSource = "PostgreSQL";
 // Recorded for connection failures, which carry no SQLSTATE: the server could not be
 // reached, or it refused the connection.
@@ -438,15 +441,17 @@ int CdDBConnection_PG::WriteBinaryFromFile(const char* table, const char* column
   CdDBFileSource file;
   int rc = file.Open(path);
   if (rc != 0) return rc;
-  // libpq sends a parameter whole: the value grows by one piece per statement instead.
-  std::string from_where = std::string(" where ") + where;
-  std::string set_sql = std::string("update ") + table + " set " + column + "=$1" + from_where;
-  std::string append_sql =
-      std::string("update ") + table + " set " + column + "=" + column + "||$1" + from_where;
+  // libpq sends a parameter whole. A value of one piece is set at once; longer ones are
+  // gathered piece by piece in a temporary table and joined by the server in one statement,
+  // so that the value is written once rather than rewritten with every piece.
+  std::string set_sql = std::string("update ") + table + " set " + column + "=$1 where " + where;
+  std::string join_sql = std::string("update ") + table + " set " + column +
+                         "=(select string_agg(piece,''::bytea order by n) from " + kPiecesTable +
+                         ") where " + where;
   rc = StartStatement(set_sql.c_str(), nullptr);
   if (rc == 0) {
     rc = InStatementSavepoint(set_sql.c_str(),
-                              [&] { return WriteBinaryPieces(set_sql, append_sql, &file); });
+                              [&] { return WriteBinaryPieces(set_sql, join_sql, &file); });
   }
   if (rc != 0) return rc;
   set_records_affected(1);
@@ -454,22 +459,48 @@ int CdDBConnection_PG::WriteBinaryFromFile(const char* table, const char* column
   return kCdDBOk;
 }
 
-int CdDBConnection_PG::WriteBinaryPieces(const std::string& set_sql, const std::string& append_sql,
+int CdDBConnection_PG::WriteBinaryPieces(const std::string& set_sql, const std::string& join_sql,
                                          CdDBFileSource* file) {
   std::string piece;
   int rc = file->ReadPiece(&piece);
-  for (bool first = true; rc == 0 && (first || !piece.empty()); first = false) {
+  std::string next;
+  if (rc == 0 && !piece.empty()) rc = file->ReadPiece(&next);
+  if (rc != 0) return rc;
+  const int formats[] = {1, 0};
+  PGresult* raw = nullptr;
+  if (next.empty()) {
     const char* values[] = {piece.data()};
     const int lengths[] = {static_cast<int>(piece.size())};
-    const int formats[] = {1};
-    PGresult* raw = nullptr;
-    rc = RunPiece(first ? set_sql : append_sql, 1, values, lengths, formats, 0, &raw);
+    rc = RunPiece(set_sql, 1, values, lengths, formats, 0, &raw);
     ResultPtr result(raw);
     if (rc != 0) return rc;
-    if (first && atoll(Pq().PQcmdTuples(result.get())) == 0) return kCdDBErrNoSuchRow;
-    rc = file->ReadPiece(&piece);
+    return atoll(Pq().PQcmdTuples(result.get())) == 0 ? kCdDBErrNoSuchRow : kCdDBOk;
   }
-  return rc;
+  const std::string create_sql = std::string("create temporary table if not exists ") +
+                                 kPiecesTable + " (n integer, piece bytea) on commit drop";
+  rc = RunPiece(create_sql, 0, nullptr, nullptr, nullptr, 0, &raw);
+  ResultPtr created(raw);
+  const std::string insert_sql =
+      std::string("insert into ") + kPiecesTable + " values ($2::integer,$1)";
+  for (int number = 1; rc == 0 && !piece.empty(); ++number) {
+    const std::string text = std::to_string(number);
+    const char* values[] = {piece.data(), text.c_str()};
+    const int lengths[] = {static_cast<int>(piece.size()), 0};
+    rc = RunPiece(insert_sql, 2, values, lengths, formats, 0, &raw);
+    ResultPtr inserted(raw);
+    piece.swap(next);
+    if (rc == 0) rc = file->ReadPiece(&next);
+  }
+  if (rc != 0) return rc;
+  rc = RunPiece(join_sql, 0, nullptr, nullptr, nullptr, 0, &raw);
+  ResultPtr joined(raw);
+  if (rc != 0) return rc;
+  const bool updated = atoll(Pq().PQcmdTuples(joined.get())) != 0;
+  // The pieces go at once: another value may be written in the same transaction.
+  rc = RunPiece(std::string("delete from ") + kPiecesTable, 0, nullptr, nullptr, nullptr, 0, &raw);
+  ResultPtr emptied(raw);
+  if (rc != 0) return rc;
+  return updated ? kCdDBOk : kCdDBErrNoSuchRow;
 }
 
 int CdDBConnection_PG::ReadBinary(const char* table, const char* column, const char* where,

@@ -87,9 +87,9 @@ class CdDBConnection_PG : public CdDBConnection {
   // (0) or binary (1) form. 0 and the result (owned by the caller), or the recorded status.
   int RunPiece(const std::string& sql, int n_params, const char* const* values, const int* lengths,
                const int* formats, int result_format, pg_result** result);
-  // Sets the value to the file's first piece with set_sql and appends each further piece
-  // with append_sql, the piece bound as $1.
-  int WriteBinaryPieces(const std::string& set_sql, const std::string& append_sql,
+  // Sets a value of one piece with set_sql (bound as $1); a longer one is gathered in the
+  // temporary pieces table and set from it by join_sql.
+  int WriteBinaryPieces(const std::string& set_sql, const std::string& join_sql,
                         CdDBFileSource* file);
   // Runs size_sql, which locks the one row and gives the size of its value, and hands the
   // value to sink by substrings of the column from the table where the row is.
