@@ -176,8 +176,8 @@ int CdSysDBDynamic::CountAll(CdDBConnection* connection) {
   });
 }
 
-int CdSysDBDynamic::IsValueTaken(CdDBConnection* connection, const char* column,
-                                 const char* value, const char* except_id, bool* taken) {
+int CdSysDBDynamic::IsValueTaken(CdDBConnection* connection, const char* column, const char* value,
+                                 const char* except_id, bool* taken) {
   if (taken == nullptr) return kCdDBErrArgument;
   *taken = false;
   if (connection == nullptr || value == nullptr || except_id == nullptr) return kCdDBErrArgument;
