@@ -464,7 +464,10 @@ int CdDBConnection_SQLite::ReadBinaryPieces(const std::string& select_sql, const
   BlobPtr blob(raw_blob);
   if (code != SQLITE_OK) return Fail(code);
   int size = sqlite3_blob_bytes(raw_blob);
-  std::vector<char> piece(static_cast<size_t>(std::min<int64_t>(size, kCdDBBinaryPieceSize)));
+  // The blob handle costs nothing per piece, so the pieces are kept small: the pages read
+  // pass through SQLite's own cache as well.
+  constexpr int64_t kReadPiece = int64_t{256} << 10;
+  std::vector<char> piece(static_cast<size_t>(std::min<int64_t>(size, kReadPiece)));
   for (int offset = 0; offset < size;) {
     int length = std::min(size - offset, static_cast<int>(piece.size()));
     code = sqlite3_blob_read(raw_blob, piece.data(), length, offset);
