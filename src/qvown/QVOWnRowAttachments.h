@@ -4,15 +4,10 @@
 #include "cddb/CdDBConnection.h"
 #include "qvobase/QVOioObjAttach.h"
 #include "qvobase/QVOioObjAttachPid.h"
+#include "qvown/QVOWnStatus.h"
 
 // The transfer of a row's attachments between the attachment table of its column (rows
 // numbered by ATTACH_ID) and the set of a form's field in the user's attachment store.
-
-constexpr int kWnErrRowAttList = -10021;    // the row's attachment list cannot be read
-constexpr int kWnErrRowAttArea = -20043;    // the store's area cannot be set for saving
-constexpr int kWnErrRowAttSet = -20044;     // the set cannot be read for saving
-constexpr int kWnErrRowAttAdd = -20050;     // an attachment cannot be added to the table
-constexpr int kWnErrRowAttDelete = -20051;  // the row's old attachments cannot be deleted
 
 // Fills the set `set_key` (a form field: "sv_" or "ds_" and the physical column name) of
 // work area `area` with the attachments of row `row_id` of table `table_id`, numbered 1 to

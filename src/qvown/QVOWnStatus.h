@@ -27,6 +27,11 @@ constexpr int kWnErrFieldRender = -20035;    // a field could not be rendered
 constexpr int kWnErrFieldRead = -20036;      // a field's value was refused
 constexpr int kWnErrSelectRows = -20040;     // the rows could not be selected
 constexpr int kWnErrCondition = -20042;      // a search condition was refused
+constexpr int kWnErrRowAttList = -10021;     // a row's attachment list cannot be read
+constexpr int kWnErrRowAttArea = -20043;     // the attachment store's area cannot be set
+constexpr int kWnErrRowAttSet = -20044;      // an attachment set cannot be read for saving
+constexpr int kWnErrRowAttAdd = -20050;      // an attachment cannot be added to its table
+constexpr int kWnErrRowAttDelete = -20051;   // a row's old attachments cannot be deleted
 // Positive answers that ask for a confirmation before a delete.
 constexpr int kWnConfirmDelete = 20000;
 constexpr int kWnConfirmDeleteChosen = 20001;
