@@ -163,7 +163,10 @@ int QVOWnInput::ReadField(int row, const char* prefix, const char* suffix, std::
   if (rc != 0) return kWnErrFieldRead;
   *value = std::to_string(count);
   *changed = true;
-  return 0;
+  // The form's field carries the count the page was shown with; the checks read the set's.
+  const std::string field =
+      CdColumnFieldName((prefix != nullptr ? prefix : "") + dict.NameA(), suffix);
+  return Store()->SetValue(field.c_str(), value->c_str()) == 0 ? 0 : kWnErrFieldRead;
 }
 
 bool QVOWnInput::IsEditable(int row) const {

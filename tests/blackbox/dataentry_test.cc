@@ -177,6 +177,20 @@ TEST_P(DataEntryTest, RefusedValuesNameTheColumnAndSaveNothing) {
   EXPECT_TRUE(ReloadsTheList(kept)) << kept.output;
 }
 
+TEST_P(DataEntryTest, AMustFilesColumnCountsTheFilesOfItsSetNotThePostedCount) {
+  std::vector<std::string> names;
+  const std::string table =
+      AddTable("receipts", {{3, "10", "title", "1"}, {17, "4", "scan", "1", "1"}}, &names);
+  Grant(table, user_, kAll);
+  const CgiResult refused =
+      Get("pg=cdbdataentry&ds_tid=" + table + "&sv_bpg=cdbdatalist&sv_cdbid=&sv_" + names[0] +
+              "=a&sv_" + names[1] + "=3&s_ok=1",
+          user_);
+  EXPECT_EQ(Code(refused), "-1702") << refused.output;
+  EXPECT_EQ(Between(refused.Body(), "add=[", "]\n"), "[scan]");
+  EXPECT_TRUE(Column(table, names[0]).empty());
+}
+
 TEST_P(DataEntryTest, RowKeysThatAreNoRowsOfTheTable) {
   const std::string other = AddTable("other", {{3, "10", "x", "1"}}, nullptr);
   Grant(other, user_, kAll);
