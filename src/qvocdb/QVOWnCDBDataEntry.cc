@@ -16,6 +16,8 @@ namespace {
 
 constexpr char kTemplate[] = "qvocdbdataentry.html";
 constexpr char kRowField[] = "sv_cdbid";
+// The table of the form, kept in its store.
+constexpr char kKeptTable[] = "sv_cdbtid";
 // The pages a form may go back to; the name is also that of the list's store.
 constexpr const char* kListPages[] = {"cdbdatalist", "cdbsearchlist"};
 
@@ -49,17 +51,25 @@ int QVOWnCDBDataEntry::Prepare() {
     QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
     return rc;
   }
-  const char* table_id = StoreText("ds_tid");
-  if (table_id[0] == '\0') {
+  // A selection pop-up sends the browser back with the page name alone: the form's table is
+  // then the one its store keeps.
+  const std::string table_id =
+      StoreText("ds_tid")[0] != '\0' ? StoreText("ds_tid") : StoreText(kKeptTable);
+  if (table_id.empty()) {
     QVO_LOG_LINE("[%s:%d]");
     return kWnErrStore;
   }
-  rc = CdDBCheckId(table_id);
+  rc = CdDBCheckId(table_id.c_str());
+  if (rc == 0 && table_id != StoreText(kKeptTable)) {
+    rc = Store()->SetValue(kKeptTable, table_id.c_str());
+    if (rc == 0) rc = Store()->Save();
+    if (rc != 0) rc = kWnErrStore;
+  }
   if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d] tid=[%s]", rc, table_id);
+    QVO_LOG_LINE("[%s:%d] ret=[%d] tid=[%s]", rc, table_id.c_str());
     return rc;
   }
-  SetTableId(table_id);
+  SetTableId(table_id.c_str());
   list_page_ = StoreText("sv_bpg");
   if (!list_page_.empty() && !IsListPage(list_page_.c_str())) {
     QVO_LOG_LINE("[%s:%d] bpg=[%s]", list_page_.c_str());
@@ -67,7 +77,7 @@ int QVOWnCDBDataEntry::Prepare() {
   }
   rc = ReadTableAccess();
   if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d] %d:%s", rc, TableAccess(), table_id);
+    QVO_LOG_LINE("[%s:%d] ret=[%d] %d:%s", rc, TableAccess(), table_id.c_str());
     return kWnErrDbSelect;
   }
   if (!Has(CdDBRight::kRead)) {

@@ -366,8 +366,11 @@ TEST_P(DataEntryTest, TheFilesButtonOpensTheAttachmentSelectionOfThePage) {
   ASSERT_TRUE(Has(opened.Header(), "Location: " + target)) << opened.output;
   // The selection comes later; until then its page is one that no screen serves.
   EXPECT_EQ(Code(Get(target.substr(target.find('?') + 1), user_)), "-10110");
-  // What was typed before is still in the form.
-  EXPECT_TRUE(Has(Entry("", user_), "value=\"typed\""));
+  // The selection sends the browser back with the page name alone: the form comes again with
+  // its table and what was typed before.
+  const std::string back = Get("pg=cdbdataentry", user_).Body();
+  EXPECT_TRUE(Has(back, "table=[" + table_ + "]")) << back;
+  EXPECT_TRUE(Has(back, "value=\"typed\""));
 }
 
 TEST_P(DataEntryTest, TwoSavesOfOneRowAtOnceBothEndCleanly) {
