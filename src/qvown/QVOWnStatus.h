@@ -22,11 +22,12 @@ constexpr int kWnErrEmptyKey = -20027;       // a row has an empty key
 constexpr int kWnErrMoveRows = -20028;       // rows could not be moved
 constexpr int kWnErrRecordFill = -20029;     // a value or condition could not be set
 constexpr int kWnErrNameMissing = -20031;    // a named user, code or view does not exist
-constexpr int kWnErrColumnFile = -20034;     // the saved list columns could not be read
+constexpr int kWnErrColumnFile = -20034;     // saved list columns or an attachment list unread
 constexpr int kWnErrFieldRender = -20035;    // a field could not be rendered
 constexpr int kWnErrFieldRead = -20036;      // a field's value was refused
 constexpr int kWnErrSelectRows = -20040;     // the rows could not be selected
 constexpr int kWnErrCondition = -20042;      // a search condition was refused
+constexpr int kWnErrAttachAdd = -20047;      // an uploaded file could not be added or replaced
 constexpr int kWnErrRowAttList = -10021;     // a row's attachment list cannot be read
 constexpr int kWnErrRowAttArea = -20043;     // the attachment store's area cannot be set
 constexpr int kWnErrRowAttSet = -20044;      // an attachment set cannot be read for saving
@@ -36,5 +37,7 @@ constexpr int kWnErrRowAttDelete = -20051;   // a row's old attachments cannot b
 constexpr int kWnConfirmDelete = 20000;
 constexpr int kWnConfirmDeleteChosen = 20001;
 constexpr int kWnConfirmDeleteAll = 20002;
+// A positive answer that asks before a file replaces the attachment of the same name.
+constexpr int kWnConfirmReplace = 20003;
 
 #endif  // QVO_QVOWN_QVOWNSTATUS_H_

@@ -173,6 +173,17 @@ TEMPLATES = {
             "&dispmd=next&ds_tid=$ds_tid$&sv_cdbid=$sv_cdbid$&sv_bpg=$sv_bpg$",
             '<table class="form">\n<!--input_s-->\n<!--input_e-->\n</table>'],
     },
+    "qvocomselattach.html": {
+        "marks": META + STYLE + ["<!--attdisp_s-->", "<!--attdisp_e-->"],
+        "values": COMMON,
+        "regions": [("<!--attdisp_s-->", "<!--attdisp_e-->", COMMON | {"opt_id", "opt_nm"})],
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$" enctype="multipart/form-data">',
+            '<input type="hidden" name="pg" value="$cmd$">',
+            '<input type="file" name="attach">', 'name="s_add" value="添付"',
+            '<input type="checkbox" name="attachdisp" value="$opt_id$">', "$opt_nm$",
+            'name="s_del" value="削除"', 'name="s_ok"', 'name="s_back"'],
+    },
     "qvomsgwarn.html": DETAIL_MESSAGE,
     "qvomsgerr.html": DETAIL_MESSAGE,
     "qvomsgwarnmenu.html": DETAIL_MESSAGE,
