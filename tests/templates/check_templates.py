@@ -173,6 +173,18 @@ TEMPLATES = {
             "&dispmd=next&ds_tid=$ds_tid$&sv_cdbid=$sv_cdbid$&sv_bpg=$sv_bpg$",
             '<table class="form">\n<!--input_s-->\n<!--input_e-->\n</table>'],
     },
+    "qvocomseluser.html": {
+        "marks": META + STYLE + ["<!--gid_s-->", "<!--gid_e-->", "<!--selid_s-->",
+                                 "<!--selid_e-->", "<!--uid_s-->", "<!--uid_e-->"],
+        "values": COMMON | {"selgrp", "colnm", "opt_id", "opt_nm", "selected"},
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="pg" value="$cmd$">',
+            '<input type="hidden" name="delay" value="1">',
+            '<select name="ds_gid"', '<option value="all">', '<select name="selid"',
+            '<select name="uid"', 'name="s_seladd"', 'name="s_seldel"', 'name="s_ok"',
+            'name="s_back"', '<option value="$opt_id$" $selected$>$opt_nm$</option>'],
+    },
     "qvocomselattach.html": {
         "marks": META + STYLE + ["<!--attdisp_s-->", "<!--attdisp_e-->"],
         "values": COMMON,
