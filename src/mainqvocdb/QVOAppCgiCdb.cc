@@ -14,6 +14,8 @@
 #include "qvocdb/QVOWnCDBTIdx.h"
 #include "qvown/QVOWnFrame.h"
 #include "qvown/QVOWnMessage.h"
+#include "qvown/QVOWnSelAtt.h"
+#include "qvown/QVOWnSelUser.h"
 
 namespace {
 
@@ -53,6 +55,16 @@ int RunTableIndex(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunSelAtt(QVOAppCgiCdb* app) {
+  QVOWnSelAtt screen(app);
+  return screen.Run();
+}
+
+int RunSelUser(QVOAppCgiCdb* app) {
+  QVOWnSelUser screen(app);
+  return screen.Run();
+}
+
 // Screens plug in here as they are built; until then their rows have no operation.
 constexpr QVOCdbPage kPages[] = {
     {"", QVOPageMatch::kExact, "QVOWnFrame", RunFrame},
@@ -78,8 +90,8 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbsearch", QVOPageMatch::kExact, "QVOWnCDBSearch", nullptr},
     {"cdbexp", QVOPageMatch::kExact, "QVOWnCDBExp", nullptr},
     {"cdbimp", QVOPageMatch::kExact, "QVOWnCDBImp", nullptr},
-    {"usersel", QVOPageMatch::kContains, "QVOWnSelUser", nullptr},
-    {"attsel", QVOPageMatch::kContains, "QVOWnSelAtt", nullptr},
+    {"usersel", QVOPageMatch::kContains, "QVOWnSelUser", RunSelUser},
+    {"attsel", QVOPageMatch::kContains, "QVOWnSelAtt", RunSelAtt},
     {"csmsearchlist", QVOPageMatch::kContains, "QVOWnSelSearchCSM", nullptr},
     {"csmsel", QVOPageMatch::kContains, "QVOWnSelListCSM", nullptr},
     {"csmgrpsel", QVOPageMatch::kContains, "QVOWnSelCSMGroup", nullptr},

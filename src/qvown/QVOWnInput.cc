@@ -214,7 +214,7 @@ int QVOWnInput::AfterField(int row, const char* value, std::string* out) {
 int QVOWnInput::SelectColumnButton(const QVOWnDictColumn& dict, const std::string& /*field*/,
                                    std::string* query) {
   if (!IsAttachment(dict)) return 1;
-  *query = std::string("pg=") + PageName() + "attsel&sv_attcolnm=" + dict.NameA() + "&init=1";
+  *query = std::string("pg=") + PageName() + "attsel&sv_attcolnm=" + FieldName(dict) + "&init=1";
   return 0;
 }
 

@@ -362,10 +362,8 @@ TEST_P(DataEntryTest, TheFilesButtonOpensTheAttachmentSelectionOfThePage) {
   Entry("init=1", user_);
   const CgiResult opened = Post("", {{0, "typed"}}, "s_sv_" + names_[4], user_);
   const std::string target =
-      "qvocdb.exe?pg=cdbdataentryattsel&sv_attcolnm=" + names_[4] + "&init=1";
+      "qvocdb.exe?pg=cdbdataentryattsel&sv_attcolnm=sv_" + names_[4] + "&init=1";
   ASSERT_TRUE(Has(opened.Header(), "Location: " + target)) << opened.output;
-  // The selection comes later; until then its page is one that no screen serves.
-  EXPECT_EQ(Code(Get(target.substr(target.find('?') + 1), user_)), "-10110");
   // The selection sends the browser back with the page name alone: the form comes again with
   // its table and what was typed before.
   const std::string back = Get("pg=cdbdataentry", user_).Body();
