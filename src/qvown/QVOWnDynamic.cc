@@ -6,6 +6,7 @@
 
 #include "cddb/CdDB.h"
 #include "cddb/CdDBAcc.h"
+#include "cddb/CdDBEscape.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDB.h"
 #include "nu/NUNVList.h"
@@ -137,6 +138,23 @@ void QVOWnDynamic::CloseStore() { store_.reset(); }
 const char* QVOWnDynamic::StoreText(const char* name) const {
   const char* value = store_ != nullptr ? store_->Get(name) : nullptr;
   return value != nullptr ? value : "";
+}
+
+int QVOWnDynamic::StoreIds(const char* name, std::vector<const char*>* ids) const {
+  ids->clear();
+  std::vector<const char*> values;
+  if (store_ != nullptr) store_->GetAll(name, &values);
+  for (const char* value : values) {
+    if (value == nullptr || value[0] == '\0') continue;
+    const int rc = CdDBCheckId(value);
+    if (rc != 0) {
+      QVO_LOG_LINE("[%s:%d] ret=[%d] %s=[%s]", rc, name, value);
+      ids->clear();
+      return rc;
+    }
+    ids->push_back(value);
+  }
+  return 0;
 }
 
 int QVOWnDynamic::ReadTableAccess() {

@@ -143,6 +143,9 @@ class QVOWnDynamic : public QVOWn {
   QVOioParamMgr* Store() const { return store_.get(); }
   // The store's value of a name, or "".
   const char* StoreText(const char* name) const;
+  // The non-empty values of a name in the store (borrowed until the store changes), each an
+  // id: they may go into SQL. CdDBCheckId's status (logged, *ids empty) otherwise.
+  [[nodiscard]] int StoreIds(const char* name, std::vector<const char*>* ids) const;
   CdSysDBDynamic* DataRecord() const { return data_.get(); }
   void SetDataRecord(std::unique_ptr<CdSysDBDynamic> data) { data_ = std::move(data); }
   std::vector<QVOWnDictColumn>* ViewColumns() { return &view_columns_; }

@@ -476,20 +476,11 @@ int QVOWnList::WriteRows(DovNUTemplateToOutput* /*renderer*/) {
 }
 
 int QVOWnList::ChosenKeys(const char* selector, std::vector<std::string>* keys) const {
-  keys->clear();
-  std::vector<const char*> values;
-  Store()->GetAll(selector, &values);
-  for (const char* value : values) {
-    if (value == nullptr || value[0] == '\0') continue;
-    // Keys go into SQL: anything that is not an id is refused before a row is touched.
-    const int rc = CdDBCheckId(value);
-    if (rc != 0) {
-      QVO_LOG_LINE("[%s:%d] ret=[%d] key=[%s]", rc, value);
-      return rc;
-    }
-    keys->push_back(value);
-  }
-  return 0;
+  // Keys go into SQL: anything that is not an id is refused before a row is touched.
+  std::vector<const char*> ids;
+  const int rc = StoreIds(selector, &ids);
+  keys->assign(ids.begin(), ids.end());
+  return rc;
 }
 
 int QVOWnList::Command(std::string* query) {

@@ -305,7 +305,7 @@ int QVOWnSelUser::Command(std::string* query) {
   const bool add = button == "s_seladd";
   if (!add && button != "s_seldel") return 1;
   std::vector<const char*> ids;
-  int rc = RequestIds(add ? "uid" : "selid", &ids);
+  int rc = StoreIds(add ? "uid" : "selid", &ids);
   if (rc != 0) return rc;
   if (add && !ids.empty()) DeleteWorkList();
   rc = add ? work_list_->AddKeys(ids, nullptr, nullptr, nullptr) : work_list_->RemoveKeys(ids);
@@ -332,22 +332,6 @@ int QVOWnSelUser::ResolveField() {
     return kWnErrBadName;
   }
   field_ = "sv_" + Dictionary()[field_row_].NameA();
-  return 0;
-}
-
-int QVOWnSelUser::RequestIds(const char* name, std::vector<const char*>* ids) const {
-  ids->clear();
-  std::vector<const char*> values;
-  Store()->GetAll(name, &values);
-  for (const char* id : values) {
-    if (id == nullptr || id[0] == '\0') continue;
-    const int rc = CdDBCheckId(id);
-    if (rc != 0) {
-      QVO_LOG_LINE("[%s:%d] ret=[%d] %s=[%s]", rc, name, id);
-      return rc;
-    }
-    ids->push_back(id);
-  }
   return 0;
 }
 

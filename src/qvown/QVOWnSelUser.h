@@ -75,8 +75,6 @@ class QVOWnSelUser : public QVOWnDynamic {
   // Resolves "ds_usercolnm" to the user column of the table: field_ becomes "sv_" + its
   // NAME_A. -20013 (logged) when the table has no such user column.
   int ResolveField();
-  // Every request value of `name`, each a plain id. CdDBCheckId's status (logged) otherwise.
-  int RequestIds(const char* name, std::vector<const char*>* ids) const;
   // The query back to the calling page.
   std::string BackQuery() const;
 
