@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -64,17 +65,31 @@ int QVOWnSelAtt::Prepare() {
   rc = work_key_.Format("%s%s", set_key_.CStr(), "wk");
   if (rc != 0) return kWnErrNoMemory;
   if (StoreText("init")[0] != '\0') {
-    rc = attachments_->CopyArea(calling_page_.CStr(), working_area_.CStr());
-    if (rc != 0) {
-      QVO_LOG_LINE("[%s:%d] iret=[%d]", rc);
-      return kWnErrStore;
-    }
+    rc = StartWorkingCopy();
+    if (rc != 0) return rc;
   }
   rc = target_area_.Assign(calling_page_.CStr());
   if (rc == 0) rc = attachments_->SetArea(working_area_.CStr());
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] iret=[%d] errno=[%d]", rc, errno);
     return kWnErrNoMemory;
+  }
+  return 0;
+}
+
+int QVOWnSelAtt::StartWorkingCopy() {
+  NUString working;
+  int rc = attachments_->SetArea(working_area_.CStr());
+  if (rc == 0) rc = attachments_->GetDirectory(&working);
+  std::error_code error;
+  // What an earlier use left behind goes: the copy starts from the form's files alone.
+  if (rc == 0) std::filesystem::remove_all(working.Str(), error);
+  if (rc == 0 && !error) rc = attachments_->CopyArea(calling_page_.CStr(), working_area_.CStr());
+  // The copy exists even for a form without files, so that OK can tell one gone since.
+  if (rc == 0 && !error) std::filesystem::create_directories(working.Str(), error);
+  if (rc != 0 || error) {
+    QVO_LOG_LINE("[%s:%d] iret=[%d] errno=[%d]", rc, error.value());
+    return kWnErrStore;
   }
   return 0;
 }

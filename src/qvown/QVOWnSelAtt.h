@@ -62,7 +62,10 @@ class QVOWnSelAtt : public QVOWnDynamic {
   [[nodiscard]] int AddUpload();
   [[nodiscard]] int ReplaceWaiting();
   [[nodiscard]] int RemoveChosen();
-  // Puts the working area in place of the calling page's area.
+  // Replaces the working area by a copy of the calling page's area. -20017 (logged).
+  [[nodiscard]] int StartWorkingCopy();
+  // Puts the working area in place of the calling page's area. -20048 (logged) when the
+  // working area is gone, -20017 (logged) when it cannot be put in place.
   [[nodiscard]] int PutInPlace();
 
   std::unique_ptr<QVOioObjAttach> attachments_;

@@ -99,9 +99,13 @@ int QVOWnSelAtt::PutInPlace() {
     QVO_LOG_LINE("[%s:%d] iret=[%d]", rc);
     return kWnErrStore;
   }
-  // No working area: the pop-up changed nothing, and the form keeps its files.
+  // Opening makes the working copy: without it the pop-up has expired (its files were purged
+  // or put in place already), and the form keeps its own files.
   std::error_code error;
-  if (!std::filesystem::is_directory(working.Str(), error)) return 0;
+  if (!std::filesystem::is_directory(working.Str(), error)) {
+    QVO_LOG_LINE("[%s:%d] dir=[%s] gone", working.CStr());
+    return kWnErrSelectionExpired;
+  }
   // A directory is renamed only onto an empty one, so the form's old files go first.
   std::filesystem::remove_all(target.Str(), error);
   if (error) {

@@ -187,6 +187,23 @@ TEST_P(SelAttTest, AddAndRemoveThenBackLeavesTheFormAsItWas) {
   EXPECT_FALSE(Has(FormFiles(), ".txt")) << FormFiles();
 }
 
+TEST_P(SelAttTest, OpeningAgainStartsFromTheFormsFilesAlone) {
+  OpenPopup();
+  ASSERT_TRUE(ShowsThePopupAgain(Add("a.txt", "first")));
+  ASSERT_TRUE(ReturnsToTheForm(Press("s_back")));
+  // The files added before "back" are not offered again.
+  OpenPopup();
+}
+
+TEST_P(SelAttTest, OkOfAPopupWhoseCopyIsGoneSaysSoAndKeepsTheForm) {
+  OpenPopup();
+  ASSERT_TRUE(ShowsThePopupAgain(Add("a.txt", "first")));
+  ASSERT_TRUE(ReturnsToTheForm(Press("s_ok")));
+  // The copy went into the form: a second OK of the same pop-up finds none.
+  EXPECT_EQ(Code(Press("s_ok")), "-20048");
+  EXPECT_TRUE(Has(FormFiles(), ">a.txt</A>")) << FormFiles();
+}
+
 TEST_P(SelAttTest, OkPutsTheFilesInTheFormAndSavingStoresThem) {
   OpenPopup();
   ASSERT_TRUE(ShowsThePopupAgain(Add("a.txt", "first")));
