@@ -262,6 +262,16 @@ async function visiblePlaceholders(frame) {
   return text.match(/\$[A-Za-z_][A-Za-z0-9_]*\$/g) || [];
 }
 
+// Fails with the code and text of the message screen when a page or frame shows one instead
+// of the screen it was sent to.
+async function assertNoMessage(frame) {
+  const code = frame.locator('#msgcode');
+  if ((await code.count()) > 0) {
+    const message = await frame.locator('#msg').textContent();
+    throw new Error(`a message screen ${await code.textContent()}: ${message}`);
+  }
+}
+
 // Saves a full-page screenshot under the test output folder.
 async function screenshot(page, name) {
   fs.mkdirSync(outDir, { recursive: true });
@@ -291,6 +301,7 @@ module.exports = {
   indexViews,
   brokenImages,
   visiblePlaceholders,
+  assertNoMessage,
   screenshot,
   catalogueText,
 };

@@ -144,17 +144,9 @@ describe('the data entry of a row', { timeout: 300000 }, () => {
   let addedId;
 
   const listUrl = () => `${installation.base}/qvocdb.exe?pg=cdbdatalist&init=1&sv_c_tid=${tid}`;
-  // A frame or page that shows a message screen fails the test with the message.
-  const assertNoMessage = async (frame) => {
-    const code = frame.locator('#msgcode');
-    if ((await code.count()) > 0) {
-      const message = await frame.locator('#msg').textContent();
-      assert.fail(`a message screen ${await code.textContent()}: ${message}`);
-    }
-  };
   const openList = async (frame) => {
     await frame.goto(listUrl());
-    await assertNoMessage(frame);
+    await qvo.assertNoMessage(frame);
     return listRows(frame);
   };
   // Opens a row's entry screen through its 編集 link in the list.
@@ -162,7 +154,7 @@ describe('the data entry of a row', { timeout: 300000 }, () => {
     await openList(frame);
     const row = frame.locator('table.grid tr', { has: frame.locator(`[value="${id}"]`) });
     await follow(frame, () => row.locator('a', { hasText: '編集' }).click());
-    await assertNoMessage(frame);
+    await qvo.assertNoMessage(frame);
     assert.equal(await frame.locator('input[name="sv_cdbid"]').inputValue(), id);
   };
   // Presses a button of the form and waits for the page it leads to.
@@ -191,7 +183,7 @@ describe('the data entry of a row', { timeout: 300000 }, () => {
   it('adds a row with every field that needs no pop-up and lists it', async () => {
     const before = await openList(main);
     await press(main, 's_new');
-    await assertNoMessage(main);
+    await qvo.assertNoMessage(main);
     assert.equal(await main.locator('input[name="sv_cdbid"]').inputValue(), '');
     for (const absent of ['s_del', 's_copy']) {
       assert.equal(await main.locator(`input[name="${absent}"]`).count(), 0, absent);
@@ -257,7 +249,7 @@ describe('the data entry of a row', { timeout: 300000 }, () => {
     await openRow(main, addedId);
     const source = await formValues(main);
     await press(main, 's_copy');
-    await assertNoMessage(main);
+    await qvo.assertNoMessage(main);
     assert.equal(await main.locator('input[name="sv_cdbid"]').inputValue(), '');
     assert.equal(await main.locator('input[name="s_del"]').count(), 0, 'a copy has no delete');
     // A new row's password field starts empty.
@@ -296,7 +288,7 @@ describe('the data entry of a row', { timeout: 300000 }, () => {
       answer = 'accept';
       await press(main, 's_del');
       assert.equal(dialogs.length, 2);
-      await assertNoMessage(main);
+      await qvo.assertNoMessage(main);
       const { rows } = await listRows(main);
       assert.ok(rows.length > 0, 'not back in the list');
       assert.ok(!rows.some((row) => row.id === addedId), 'the row is still listed');

@@ -93,11 +93,7 @@ describe('the data list', { timeout: 240000 }, () => {
   // Opens a table's list as the index does, in a frame or a page; a message screen fails.
   const openList = async (frame, tid) => {
     await frame.goto(`${installation.base}/qvocdb.exe?pg=cdbdatalist&init=1&sv_c_tid=${tid}`);
-    const code = frame.locator('#msgcode');
-    if ((await code.count()) > 0) {
-      const message = await frame.locator('#msg').textContent();
-      assert.fail(`the list shows ${await code.textContent()}: ${message}`);
-    }
+    await qvo.assertNoMessage(frame);
   };
 
   before(async () => {
