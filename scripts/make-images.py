@@ -375,6 +375,10 @@ ICON_COLOURS = {
     "G": "#4a6a8c",  # magnifier rim and handle
     "L": "#d6e8f8",  # magnifier lens
     "l": "#b9b9b9",  # tree line
+    "C": "#5f6b78",  # paper clip
+    "D": "#8c939b",  # document outline
+    "W": "#ffffff",  # document face
+    "E": "#e3e6ea",  # document fold and lines
 }
 
 ICONS = {
@@ -431,6 +435,42 @@ ICONS = {
         BSSSSSSSGGGSGGSB
         .BBBBBBBBBBBBGGG
         ..............GG
+    """,
+    "ic_attach.gif": """
+        ................
+        .........CCCC...
+        ........C....C..
+        .......C..CC..C.
+        ......C..C..C.C.
+        .....C..C...C.C.
+        ....C..C...C..C.
+        ...C..C...C..C..
+        ..C..C...C..C...
+        ..C.C...C..C....
+        ..C.C..C..C.....
+        ..C..CC..C......
+        ...C....C.......
+        ....CCCC........
+        ................
+        ................
+    """,
+    "ic_nodef.gif": """
+        ................
+        ...DDDDDDDD.....
+        ...DWWWWWWDD....
+        ...DWWWWWWDED...
+        ...DWWWWWWDDDD..
+        ...DWWWWWWWWWD..
+        ...DWEEEEEEEWD..
+        ...DWWWWWWWWWD..
+        ...DWEEEEEEEWD..
+        ...DWWWWWWWWWD..
+        ...DWEEEEEEEWD..
+        ...DWWWWWWWWWD..
+        ...DWEEEEEWWWD..
+        ...DWWWWWWWWWD..
+        ...DDDDDDDDDDD..
+        ................
     """,
     "ic_T.gif": """
         .......l........

@@ -218,10 +218,12 @@ IMAGE_VALUES = {
     "lineimg": ["ic_T.gif", "ic_L.gif"],
 }
 
-# Images the screens write themselves: the spacer, the lists' sort marks and row move buttons.
+# Images the screens write themselves: the spacer, the lists' sort marks and row move buttons,
+# the mark of a row with attachments and the icon of a file without a preview.
 SCREEN_IMAGES = (
     ["common/sp_s1.gif", "common/ic_up.gif", "common/ic_down.gif", "common/b_up.gif",
-     "common/b_up_d.gif", "common/b_down.gif", "common/b_down_d.gif"] +
+     "common/b_up_d.gif", "common/b_down.gif", "common/b_down_d.gif", "common/ic_attach.gif",
+     "common/ic_nodef.gif"] +
     [f"common/{name}" for names in IMAGE_VALUES.values() if names is not SCHEMES
      for name in names] +
     [f"common/{k}/top_menu_{n}.gif" for k in SCHEMES for n in range(1, 7)])
