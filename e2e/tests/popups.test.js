@@ -176,19 +176,6 @@ describe('the selection pop-ups of the entry form', { timeout: 300000 }, () => {
     const frames = await qvo.openFrameSet(admin.page, installation.base);
     main = frames.main;
     tid = (await qvo.indexTables(frames.menu)).find((table) => table.name === samples).tid;
-    // The list shows neither pop-up column until they are listed in the table's base view; no
-    // screen or command sets that yet.
-    await openNewRow();
-    const ids = [];
-    for (const caption of [userCaption, filesCaption]) {
-      const button = formRow(main, caption).locator('input[name^="s_sv_COL"]');
-      ids.push(Number((await button.getAttribute('name')).replace('s_sv_COL', '')));
-    }
-    qvo.sqlite(
-      installation,
-      `UPDATE QUVOTM_VIEWCOLMN SET COLVIEW = '1' WHERE COLUMN_ID IN (${ids.join(', ')}) AND
-         VIEW_ID IN (SELECT VIEW_ID FROM QUVOTM_VIEW WHERE TABLE_ID = '${tid}' AND VIEW_KIND = 0);`,
-    );
   });
   after(async () => {
     if (admin) await admin.close();

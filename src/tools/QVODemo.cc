@@ -195,8 +195,8 @@ std::vector<DemoTable> DemoTables() {
           {"対象曜日", check, 40, false, "\t月\t火\t水\t木\t金\t", nullptr, nullptr, "0"},
           {"暗証番号", kCdColumnPassword, 20, false, nullptr, nullptr, nullptr, "0"},
           {"管理番号", text, 20, false, nullptr, nullptr, nullptr, "1", true},
-          {"添付資料", kCdColumnAttachmentText, 255, false, nullptr, "THUMBNAIL=1\t", nullptr, "0"},
-          {"担当ユーザー", kCdColumnUser, 12, false, nullptr, nullptr, nullptr, "0"},
+          {"添付資料", kCdColumnAttachmentText, 255, false, nullptr, "THUMBNAIL=1\t", nullptr, "1"},
+          {"担当ユーザー", kCdColumnUser, 12, false, nullptr, nullptr, nullptr, "1"},
       },
       {
           {"tanaka",
