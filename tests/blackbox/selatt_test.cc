@@ -204,6 +204,22 @@ TEST_P(SelAttTest, OkOfAPopupWhoseCopyIsGoneSaysSoAndKeepsTheForm) {
   EXPECT_TRUE(Has(FormFiles(), ">a.txt</A>")) << FormFiles();
 }
 
+TEST_P(SelAttTest, TwoPopupsOfOneFormShareOneWholeCopy) {
+  OpenPopup();
+  ASSERT_TRUE(ShowsThePopupAgain(Add("a.txt", "first")));
+  // A second pop-up of the same form starts from the form's own files, never from the first
+  // one's unconfirmed ones; the OK of either puts that one copy in place whole.
+  OpenPopup();
+  ASSERT_TRUE(ShowsThePopupAgain(Add("b.txt", "second")));
+  ASSERT_TRUE(ReturnsToTheForm(Press("s_ok")));
+  const std::string shown = FormFiles();
+  EXPECT_TRUE(Has(shown, ">b.txt</A>")) << shown;
+  EXPECT_FALSE(Has(shown, ">a.txt</A>")) << shown;
+  // The other pop-up's OK then finds its copy gone and says so; the form stays as it is.
+  EXPECT_EQ(Code(Press("s_ok")), "-20048");
+  EXPECT_EQ(FormFiles(), shown);
+}
+
 TEST_P(SelAttTest, OkPutsTheFilesInTheFormAndSavingStoresThem) {
   OpenPopup();
   ASSERT_TRUE(ShowsThePopupAgain(Add("a.txt", "first")));
