@@ -90,6 +90,11 @@ class CdColumnType {
   virtual bool IsFilledBySystem() const { return false; }
   // True for numbers: written bare into SQL (NULL when empty) and shown right-aligned.
   virtual bool IsNumber() const { return false; }
+  // True when the value is the id of a user, chosen in the user selection.
+  virtual bool HoldsUserId() const { return false; }
+  // True when the stored value never goes into the form of another row: a new row's field
+  // starts empty, a copy's too.
+  virtual bool IsSecret() const { return false; }
   // The length of the data column for a COLUMN_LEN: the length itself, unless what is stored
   // is longer than what is typed.
   virtual int DataLength(int column_len) const { return column_len; }

@@ -25,6 +25,7 @@ class PasswordType : public CdColumnType {
   PasswordType() : CdColumnType(kCdColumnPassword, "varchar", false) {}
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kNone; }
+  bool IsSecret() const override { return true; }
 
   // The column holds the hash, whatever length the typed password may have.
   int DataLength(int column_len) const override { return std::max(column_len, kStoredHashLength); }

@@ -69,6 +69,13 @@ class TextType : public CdColumnType {
   bool filled_by_system_;
 };
 
+// The id of a user, chosen in the user selection.
+class UserType : public TextType {
+ public:
+  UserType() : TextType(kCdColumnUser, Match::kEquals, Entry::kMust) {}
+  bool HoldsUserId() const override { return true; }
+};
+
 }  // namespace
 
 const CdColumnType& CdColumnTypeText() {
@@ -82,7 +89,7 @@ const CdColumnType& CdColumnTypeTextArea() {
 }
 
 const CdColumnType& CdColumnTypeUser() {
-  static const TextType type(kCdColumnUser, Match::kEquals, Entry::kMust);
+  static const UserType type;
   return type;
 }
 

@@ -87,6 +87,10 @@ class QVOioObjAttach : public QVOioObj {
   // when `from` does not exist. The store is left in area `to`. -10001 missing name, -10130
   // (logged) when an area or its directory cannot be set, -10138 copy failure.
   [[nodiscard]] int CopyArea(const char* from, const char* to);
+  // Removes the work area `name` with everything in it; nothing to do when there is none.
+  // The store is left in that area. -10001 missing name, -10135 (logged) a name that cannot
+  // be part of a path, -10132 (logged) when it cannot be removed.
+  [[nodiscard]] int RemoveArea(const char* name);
   // Renames the work area `from` to `to`, which must not hold files. The store is left in
   // area `to`. -10001 missing name, -10130 (logged) as CopyArea, -10010 `from` does not
   // exist, -10131 (logged) rename failure.

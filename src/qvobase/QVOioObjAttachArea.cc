@@ -74,6 +74,21 @@ int QVOioObjAttach::CopyArea(const char* from, const char* to) {
   return kNUOk;
 }
 
+int QVOioObjAttach::RemoveArea(const char* name) {
+  if (!IsGiven(name)) return kQVOErrArgument;
+  NUString directory;
+  int rc = SetArea(name);
+  if (rc == kNUOk) rc = GetDirectory(&directory);
+  if (rc != kNUOk) return rc;
+  std::error_code error;
+  std::filesystem::remove_all(directory.Str(), error);
+  if (error) {
+    QVO_LOG_LINE("[%s:%d] errno=[%d] dir=[%s]", error.value(), directory.CStr());
+    return kQVOErrAttachRemoved;
+  }
+  return kNUOk;
+}
+
 int QVOioObjAttach::RenameArea(const char* from, const char* to) {
   if (!IsGiven(from) || !IsGiven(to)) return kQVOErrArgument;
   NUString from_directory;

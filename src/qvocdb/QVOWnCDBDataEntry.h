@@ -38,8 +38,6 @@ class QVOWnCDBDataEntry : public QVOWnInput {
 
  protected:
   bool Has(CdDBRight right) const { return CdDBHasRight(TableAccess(), right); }
-  const std::string& TableName() const { return table_name_; }
-  const std::string& ListPage() const { return list_page_; }
 
  private:
   // Replaces the row key by that of the row before or after it in the list.

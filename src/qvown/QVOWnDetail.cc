@@ -47,7 +47,7 @@ int QVOWnDetail::Command(std::string* query) {
   const int row = FindFieldRow(field.c_str());
   if (row < 0) return 1;
   const QVOWnDictColumn& dict = Dictionary()[row];
-  if (dict.column.ColumnType() == kCdColumnUser) {
+  if (dict.type != nullptr && dict.type->HoldsUserId()) {
     *query = std::string("pg=") + PageName() + "usersel&ds_usertid=" + TableId() +
              "&ds_usercolnm=" + dict.NameA() + "&delay=1";
     return 0;
@@ -162,7 +162,7 @@ int QVOWnDetail::WriteFieldCell(int row, const char* value, const char* mode, st
 
 int QVOWnDetail::AfterField(int row, const char* value, std::string* out) {
   const QVOWnDictColumn& dict = Dictionary()[row];
-  if (dict.column.ColumnType() != kCdColumnUser || OrEmpty(value)[0] == '\0') return 0;
+  if (dict.type == nullptr || !dict.type->HoldsUserId() || OrEmpty(value)[0] == '\0') return 0;
   std::string name;
   const int rc = UserName(value, &name);
   QVOWnHtml html(out);

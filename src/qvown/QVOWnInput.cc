@@ -1,7 +1,6 @@
 #include "qvown/QVOWnInput.h"
 
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include "cddb/CdColumn.h"
@@ -120,11 +119,11 @@ int QVOWnInput::LoadAttachments(const QVOWnDictColumn& dict, const char* source_
 }
 
 void QVOWnInput::EndForm() {
+  // The form has ended whatever becomes of its files: a failure is only logged.
   QVOioObjAttachPid* store = nullptr;
-  NUString directory;
-  if (AttachStore(&store) != 0 || store->GetDirectory(&directory) != 0) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(directory.Str(), ignored);
+  if (AttachStore(&store) == 0 && store->RemoveArea(PageName()) != 0) {
+    QVO_LOG_LINE("[%s:%d] area=[%s] not removed", PageName());
+  }
 }
 
 int QVOWnInput::FieldValue(int row, std::string* value, bool* has_value) {
@@ -174,9 +173,8 @@ bool QVOWnInput::IsEditable(int row) const {
 }
 
 int QVOWnInput::WriteFieldCell(int row, const char* value, const char* mode, std::string* out) {
-  const bool new_password =
-      row_key_.empty() && Dictionary()[row].column.ColumnType() == kCdColumnPassword;
-  return QVOWnDetail::WriteFieldCell(row, new_password ? "" : value, mode, out);
+  const bool hidden = row_key_.empty() && Dictionary()[row].type->IsSecret();
+  return QVOWnDetail::WriteFieldCell(row, hidden ? "" : value, mode, out);
 }
 
 std::string QVOWnInput::DownloadUrl(const std::string& column) const {

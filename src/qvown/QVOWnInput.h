@@ -81,7 +81,6 @@ class QVOWnInput : public QVOWnDetail {
   void SetRowKey(const std::string& key) { row_key_ = key; }
   // The form shows the row's values, not those typed before.
   void SetFirstDisplay() { first_display_ = true; }
-  const std::string& BackPage() const { return back_page_; }
   // The attachment store of the page's work area, set to the page's area.
   [[nodiscard]] int AttachStore(QVOioObjAttachPid** store);
   // The set of the attachment column: loaded from the row `source_key` when it is not there

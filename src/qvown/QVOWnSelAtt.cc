@@ -78,15 +78,14 @@ int QVOWnSelAtt::Prepare() {
 }
 
 int QVOWnSelAtt::StartWorkingCopy() {
-  NUString working;
-  int rc = attachments_->SetArea(working_area_.CStr());
-  if (rc == 0) rc = attachments_->GetDirectory(&working);
-  std::error_code error;
   // What an earlier use left behind goes: the copy starts from the form's files alone.
-  if (rc == 0) std::filesystem::remove_all(working.Str(), error);
-  if (rc == 0 && !error) rc = attachments_->CopyArea(calling_page_.CStr(), working_area_.CStr());
+  int rc = attachments_->RemoveArea(working_area_.CStr());
+  NUString working;
+  if (rc == 0) rc = attachments_->GetDirectory(&working);
+  if (rc == 0) rc = attachments_->CopyArea(calling_page_.CStr(), working_area_.CStr());
+  std::error_code error;
   // The copy exists even for a form without files, so that OK can tell one gone since.
-  if (rc == 0 && !error) std::filesystem::create_directories(working.Str(), error);
+  if (rc == 0) std::filesystem::create_directories(working.Str(), error);
   if (rc != 0 || error) {
     QVO_LOG_LINE("[%s:%d] iret=[%d] errno=[%d]", rc, error.value());
     return kWnErrStore;

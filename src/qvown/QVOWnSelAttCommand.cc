@@ -90,11 +90,8 @@ int QVOWnSelAtt::RemoveChosen() {
 
 int QVOWnSelAtt::PutInPlace() {
   NUString working;
-  NUString target;
   int rc = attachments_->SetArea(working_area_.CStr());
   if (rc == 0) rc = attachments_->GetDirectory(&working);
-  if (rc == 0) rc = attachments_->SetArea(target_area_.CStr());
-  if (rc == 0) rc = attachments_->GetDirectory(&target);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] iret=[%d]", rc);
     return kWnErrStore;
@@ -107,12 +104,8 @@ int QVOWnSelAtt::PutInPlace() {
     return kWnErrSelectionExpired;
   }
   // A directory is renamed only onto an empty one, so the form's old files go first.
-  std::filesystem::remove_all(target.Str(), error);
-  if (error) {
-    QVO_LOG_LINE("[%s:%d] errno=[%d] dir=[%s]", error.value(), target.CStr());
-    return kWnErrStore;
-  }
-  rc = attachments_->RenameArea(working_area_.CStr(), target_area_.CStr());
+  rc = attachments_->RemoveArea(target_area_.CStr());
+  if (rc == 0) rc = attachments_->RenameArea(working_area_.CStr(), target_area_.CStr());
   if (rc != 0 && rc != kQVOErrNoMoreAttach) {
     QVO_LOG_LINE("[%s:%d] iret=[%d]", rc);
     return kWnErrStore;

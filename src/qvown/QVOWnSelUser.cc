@@ -326,7 +326,8 @@ int QVOWnSelUser::ResolveField() {
     if (rc != 0) return rc;
   }
   field_row_ = FindFieldRow(requested_field_.c_str());
-  if (field_row_ < 0 || Dictionary()[field_row_].column.ColumnType() != kCdColumnUser) {
+  const CdColumnType* type = field_row_ < 0 ? nullptr : Dictionary()[field_row_].type;
+  if (type == nullptr || !type->HoldsUserId()) {
     QVO_LOG_LINE("[%s:%d] fld=[%s]", requested_field_.c_str());
     field_row_ = -1;
     return kWnErrBadName;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "cddb/CdColumnType.h"
 #include "cddb/CdDBConnection.h"
 #include "cddb/CdSysDBDynamicAtt.h"
 #include "qvobase/QVOReferPath.h"
@@ -24,7 +25,9 @@ bool QVOWnIsPicture(const char* content_type) {
 }
 
 bool QVOWnShowsThumbnails(const CdColumn& column) {
-  if (column.ColumnType() != kCdColumnAttachmentText) return false;
+  // Only an attachment column that counts its files in a data column shows them in a list.
+  const CdColumnType* type = CdFindColumnType(column.ColumnType());
+  if (type == nullptr || !type->HasAttachmentTable() || type->SqlType() == nullptr) return false;
   std::string value;
   return CdColumnAttr(column.Get(CdColumnField::kColumnAttr).c_str(), "THUMBNAIL", 0, &value) ==
              0 &&

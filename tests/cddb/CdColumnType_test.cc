@@ -413,3 +413,13 @@ TEST(CdColumnTypeDataLength, APasswordColumnHoldsItsHashWhateverItsLength) {
   EXPECT_GE(CdFindColumnType(kCdColumnPassword)->DataLength(20), 128);
   EXPECT_EQ(CdFindColumnType(kCdColumnPassword)->DataLength(300), 300);
 }
+
+TEST(CdColumnTypeRoles, OnlyAUserColumnHoldsAUserIdAndOnlyAPasswordIsSecret) {
+  for (int code : {kCdColumnText, kCdColumnNumber, kCdColumnUser, kCdColumnLinkText,
+                   kCdColumnPassword, kCdColumnCustomer, kCdColumnAttachmentText}) {
+    const CdColumnType* type = CdFindColumnType(code);
+    ASSERT_NE(type, nullptr) << code;
+    EXPECT_EQ(type->HoldsUserId(), code == kCdColumnUser) << code;
+    EXPECT_EQ(type->IsSecret(), code == kCdColumnPassword) << code;
+  }
+}

@@ -48,6 +48,19 @@ TEST_F(QVOioObjAttachTest, RenameAreaMovesItOrSaysWhy) {
   EXPECT_NE(settings_.LogText().find("rename=["), std::string::npos);
 }
 
+TEST_F(QVOioObjAttachTest, RemoveAreaTakesTheWholeAreaAndOnlyIt) {
+  ASSERT_EQ(Add("a.txt"), kNUOk);
+  ASSERT_EQ(store_.CopyArea("form", "popup"), kNUOk);
+  ASSERT_EQ(store_.RemoveArea("form"), kNUOk);
+  EXPECT_FALSE(fs::exists(Area("")));
+  EXPECT_TRUE(fs::exists(Area("k1/att0001.txt", "popup")));
+  // An area that is not there is nothing to do; a name that is no path is refused.
+  EXPECT_EQ(store_.RemoveArea("form"), kNUOk);
+  EXPECT_EQ(store_.RemoveArea("../popup"), kQVOErrAttachArea);
+  EXPECT_EQ(store_.RemoveArea(""), kQVOErrArgument);
+  EXPECT_TRUE(fs::exists(Area("k1/att0001.txt", "popup")));
+}
+
 TEST_F(QVOioObjAttachTest, AreaOperationsRefuseBadNames) {
   struct Case {
     const char* from;
