@@ -1,0 +1,236 @@
+#include "cddb/CdSysDBUserTableCopy.h"
+
+#include <cstring>
+#include <memory>
+
+#include "cddb/CdColumn.h"
+#include "cddb/CdColumnType.h"
+#include "cddb/CdDBAcc.h"
+#include "cddb/CdDBGuard.h"
+#include "cddb/CdDBStatus.h"
+#include "cddb/CdSysDBColumn.h"
+#include "cddb/CdSysDBTable.h"
+#include "cddb/CdSysDBTableDef.h"
+#include "cddb/CdSysDBView.h"
+#include "cddb/CdSysDBViewCol.h"
+#include "cddb/CdSysDBViewWhere.h"
+#include "cddb/CdSysTables.h"
+#include "nu/NUSjisCut.h"
+
+namespace {
+
+// The text of a named column of a fetched row; null when the column is missing or NULL.
+const char* Field(const CdDB& rows, int row, const char* column) {
+  const char* value = nullptr;
+  return rows.GetValueByName(row, column, &value) == 1 ? value : nullptr;
+}
+
+bool Is(const char* text, const char* expected) {
+  return text != nullptr && strcmp(text, expected) == 0;
+}
+
+// One table's ids and names, source and copy.
+struct CopyTarget {
+  CdDBConnection* connection;
+  const char* prefix;
+  std::string source_id;
+  std::string new_id;
+  CdSysDBCopyMode mode;
+};
+
+int CopyColumns(const CopyTarget& copy) {
+  CdSysDBColumn columns(copy.prefix, copy.connection->Dialect());
+  int rc = columns.LoadByIds(copy.connection, copy.source_id.c_str(), nullptr);
+  if (rc != 0) return rc;
+  CdSysDBColumn added(copy.prefix, copy.connection->Dialect());
+  for (int row = 1; row <= columns.GetRowCount(); ++row) {
+    CdSysDBColumnValues values;
+    values.column_type = Field(columns, row, "COLUMN_TYPE");
+    values.column_len = Field(columns, row, "COLUMN_LEN");
+    values.nochg = Field(columns, row, "NOCHG");
+    values.mustchk = Field(columns, row, "MUSTCHK");
+    values.pkey = Field(columns, row, "PKEY");
+    values.uniq = Field(columns, row, "UNIQ");
+    values.name = Field(columns, row, "NAME");
+    values.preval = Field(columns, row, "PREVAL");
+    values.selval = Field(columns, row, "SELVAL");
+    values.column_attr = Field(columns, row, "COLUMN_ATTR");
+    values.note = Field(columns, row, "NOTE");
+    values.seqno = Field(columns, row, "SEQNO");
+    const char* column_id = Field(columns, row, "COLUMN_ID");
+    if (CdDBIsEmptyText(column_id)) return kCdDBErrNoColumn;
+    rc = added.Add(copy.connection, copy.new_id.c_str(), values, column_id, nullptr);
+    if (rc != 0) return rc;
+  }
+  return kCdDBOk;
+}
+
+int CopyAccess(const CopyTarget& copy, const char* table) {
+  const std::string name = std::string(copy.prefix) + table;
+  CdDBAcc access(copy.prefix, copy.connection->Dialect());
+  int rc =
+      access.SelectAccess(copy.connection, name.c_str(), 0, nullptr, copy.source_id.c_str(), false);
+  if (rc != 0) return rc;
+  CdDBAcc added(copy.prefix, copy.connection->Dialect());
+  for (int row = 1; row <= access.GetRowCount(); ++row) {
+    int kind = 0;
+    rc = CdColumnParseInt(Field(access, row, "ACCKIND"), &kind);
+    if (rc == 0) {
+      rc = added.AddAccess(copy.connection, name.c_str(), kind, Field(access, row, "ASSIGN_ID"),
+                           copy.new_id.c_str());
+    }
+    if (rc != 0) return rc;
+  }
+  return kCdDBOk;
+}
+
+int CopyRights(const CopyTarget& copy) {
+  if (copy.mode == CdSysDBCopyMode::kDefinitionOnly) return kCdDBOk;
+  int rc = CopyAccess(copy, kCdSysTableAccAllDb);
+  if (rc != 0 || copy.mode != CdSysDBCopyMode::kEveryRight) return rc;
+  rc = CopyAccess(copy, kCdSysTableAccGroupDb);
+  if (rc != 0) return rc;
+  return CopyAccess(copy, kCdSysTableAccUserDb);
+}
+
+// The statement text with every naming of the source data table turned to the copy's.
+std::string Renamed(const char* text, const std::string& from, const std::string& to) {
+  std::string renamed = text != nullptr ? text : "";
+  for (size_t at = renamed.find(from); at != std::string::npos;
+       at = renamed.find(from, at + to.size())) {
+    renamed.replace(at, from.size(), to);
+  }
+  return renamed;
+}
+
+bool KeepsView(CdSysDBCopyMode mode, const char* kind) {
+  if (mode != CdSysDBCopyMode::kDefinitionOnly) return true;
+  return Is(kind, kCdViewKindBase) || Is(kind, kCdViewKindImport) || Is(kind, kCdViewKindDefault);
+}
+
+bool KeepsViewColumn(CdSysDBCopyMode mode, const char* kind, const char* colseqno) {
+  if (mode != CdSysDBCopyMode::kDefinitionOnly) return true;
+  if (Is(kind, kCdViewKindImport)) return false;
+  if (!Is(kind, kCdViewKindBase)) return true;
+  int seqno = 0;
+  return CdColumnParseInt(colseqno, &seqno) == 0 && seqno > 0;
+}
+
+int CopyViewColumns(const CopyTarget& copy, const char* kind, const char* source_view,
+                    const std::string& new_view) {
+  CdSysDBViewCol columns(copy.prefix, copy.connection->Dialect(), source_view, nullptr);
+  int rc = columns.LoadListColumns(copy.connection, nullptr);
+  if (rc != 0) return rc;
+  CdSysDBViewCol added(copy.prefix, copy.connection->Dialect(), new_view.c_str(), nullptr);
+  for (int row = 1; row <= columns.GetRowCount(); ++row) {
+    const char* colseqno = Field(columns, row, "COLSEQNO");
+    if (!KeepsViewColumn(copy.mode, kind, colseqno)) continue;
+    rc = added.AddListColumn(copy.connection, new_view.c_str(), copy.new_id.c_str(),
+                             Field(columns, row, "ID"), Field(columns, row, "COLUMN_ID"), colseqno,
+                             Field(columns, row, "COLVIEW"));
+    if (rc != 0) return rc;
+  }
+  return kCdDBOk;
+}
+
+int CopyConditions(const CopyTarget& copy, const char* source_view, const std::string& new_view) {
+  CdSysDBViewWhere conditions(copy.prefix, copy.connection->Dialect());
+  int rc = conditions.LoadViewConditions(copy.connection, source_view, nullptr);
+  if (rc != 0) return rc;
+  CdSysDBViewWhere added(copy.prefix, copy.connection->Dialect());
+  for (int row = 1; row <= conditions.GetRowCount(); ++row) {
+    std::string id;
+    rc = added.AddCondition(copy.connection, copy.new_id.c_str(), new_view.c_str(),
+                            Field(conditions, row, "COLUMN_ID"), Field(conditions, row, "COMPFLG"),
+                            Field(conditions, row, "COMPVAL"), &id);
+    if (rc != 0) return rc;
+  }
+  return kCdDBOk;
+}
+
+int CopyViews(const CopyTarget& copy) {
+  CdSysDBView views(copy.prefix, copy.connection->Dialect());
+  const std::string where = "TABLE_ID='" + copy.source_id + "'";
+  int rc = views.LoadViews(copy.connection, where.c_str(), 0, 0, true);
+  if (rc != 0) return rc;
+  const std::string from = CdColumnDataTable(copy.prefix, copy.source_id.c_str());
+  const std::string to = CdColumnDataTable(copy.prefix, copy.new_id.c_str());
+  CdSysDBView added(copy.prefix, copy.connection->Dialect());
+  for (int row = 1; row <= views.GetRowCount(); ++row) {
+    const char* view_id = Field(views, row, "VIEW_ID");
+    const char* kind = Field(views, row, "VIEW_KIND");
+    if (CdDBIsEmptyText(view_id) || CdDBIsEmptyText(kind)) return kCdDBErrNoColumn;
+    if (!KeepsView(copy.mode, kind)) continue;
+    const char* sql_form = Field(views, row, "SQL_FORM");
+    const char* sql_real = Field(views, row, "SQL_REAL");
+    const std::string form = Renamed(sql_form, from, to);
+    const std::string real = Renamed(sql_real, from, to);
+    std::string new_view;
+    rc = added.AddView(copy.connection, copy.new_id.c_str(), nullptr, kind,
+                       sql_form != nullptr ? form.c_str() : nullptr,
+                       sql_real != nullptr ? real.c_str() : nullptr, Field(views, row, "NOTE"),
+                       &new_view);
+    if (rc == 0) rc = CopyViewColumns(copy, kind, view_id, new_view);
+    if (rc == 0 && Is(kind, kCdViewKindSearch)) rc = CopyConditions(copy, view_id, new_view);
+    if (rc != 0) return rc;
+  }
+  return kCdDBOk;
+}
+
+// The data table from the copied definition, so that it has the source's unique constraints
+// and sort indexes as well, and the attachment tables.
+int CreateTables(const CopyTarget& copy) {
+  std::unique_ptr<CdSysDBTableDef> def;
+  int rc = CdSysDBTableDef::Load(copy.connection, copy.prefix, copy.new_id.c_str(), &def);
+  if (rc != 0) return rc;
+  if (def->CreateDataTable(copy.connection) != 0) return kCdDBErrCopyDataTable;
+  for (const auto& column : def->columns) {
+    if (column->ColumnId() < 1 || !CdColumnHasAttachmentTable(column->ColumnType())) continue;
+    rc = CdSysDBTableDef::CreateAttachmentTable(copy.connection, copy.prefix, copy.new_id.c_str(),
+                                                column->ColumnId());
+    if (rc != 0) return kCdDBErrCopyDataTable;
+  }
+  return kCdDBOk;
+}
+
+}  // namespace
+
+CdSysDBCopyMode CdSysDBCopyModeOf(const char* choice) {
+  if (Is(choice, "1")) return CdSysDBCopyMode::kEveryRight;
+  if (Is(choice, "2")) return CdSysDBCopyMode::kDefinitionOnly;
+  return CdSysDBCopyMode::kRightsForAll;
+}
+
+std::string CdSysDBCopyName(const char* header, const char* source_name) {
+  const std::string whole =
+      std::string(header != nullptr ? header : "") + (source_name != nullptr ? source_name : "");
+  std::string name;
+  NUSjisCut(whole.c_str(), kCdSysDBCopyNameLimit, nullptr, &name);
+  return name;
+}
+
+int CdSysDBCopyUserTable(CdDBConnection* connection, const char* prefix, const char* source_id,
+                         const char* name_header, CdSysDBCopyMode mode, std::string* new_id) {
+  if (new_id == nullptr) return kCdDBErrArgument;
+  new_id->clear();
+  if (connection == nullptr || prefix == nullptr) return kCdDBErrArgument;
+  int rc = CdColumnCheckTableId(source_id);
+  if (rc != 0) return rc;
+  return CdDBGuarded([&] {
+    CdSysDBTable tables(prefix, connection->Dialect());
+    int rc = tables.LoadUserTable(connection, source_id);
+    if (rc != 0) return rc;
+    if (tables.GetRowCount() != 1) return kCdDBErrNoSuchRow;
+    const std::string name = CdSysDBCopyName(name_header, Field(tables, 1, "NAME"));
+    CopyTarget copy{connection, prefix, source_id, "", mode};
+    rc = tables.Add(connection, "0", name.c_str(), "", kCdTableKindUser, &copy.new_id);
+    if (rc == 0) rc = CdColumnCheckTableId(copy.new_id.c_str());
+    if (rc == 0) rc = CopyColumns(copy);
+    if (rc == 0) rc = CopyRights(copy);
+    if (rc == 0) rc = CopyViews(copy);
+    if (rc == 0) rc = CreateTables(copy);
+    if (rc != 0) return rc;
+    *new_id = copy.new_id;
+    return kCdDBOk;
+  });
+}
