@@ -12,6 +12,8 @@
 #include "qvocdb/QVOWnCDBHead.h"
 #include "qvocdb/QVOWnCDBMain.h"
 #include "qvocdb/QVOWnCDBTIdx.h"
+#include "qvocdb/QVOWnCDBTableEdit.h"
+#include "qvocdb/QVOWnCDBTableList.h"
 #include "qvown/QVOWnFrame.h"
 #include "qvown/QVOWnMessage.h"
 #include "qvown/QVOWnSelAtt.h"
@@ -55,6 +57,16 @@ int RunTableIndex(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunTableList(QVOAppCgiCdb* app) {
+  QVOWnCDBTableList screen(app);
+  return screen.Run();
+}
+
+int RunTableEdit(QVOAppCgiCdb* app) {
+  QVOWnCDBTableEdit screen(app);
+  return screen.Run();
+}
+
 int RunSelAtt(QVOAppCgiCdb* app) {
   QVOWnSelAtt screen(app);
   return screen.Run();
@@ -70,9 +82,9 @@ constexpr QVOCdbPage kPages[] = {
     {"", QVOPageMatch::kExact, "QVOWnFrame", RunFrame},
     {"cdbhd", QVOPageMatch::kExact, "QVOWnCDBHead", RunHead},
     {"cdbsysdispset", QVOPageMatch::kExact, "QVOWnCDBDispSet", nullptr},
-    {"cdbsystbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", nullptr},
-    {"cdbtbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", nullptr},
-    {"cdbtbledit", QVOPageMatch::kExact, "QVOWnCDBTableEdit", nullptr},
+    {"cdbsystbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", RunTableList},
+    {"cdbtbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", RunTableList},
+    {"cdbtbledit", QVOPageMatch::kExact, "QVOWnCDBTableEdit", RunTableEdit},
     {"cdbtblset", QVOPageMatch::kExact, "QVOWnCDBTableSet", nullptr},
     {"cdbcolset", QVOPageMatch::kExact, "QVOWnCDBColumnSet", nullptr},
     {"cdbhlistcolset", QVOPageMatch::kExact, "QVOWnCDBListColSet", nullptr},

@@ -196,6 +196,36 @@ TEMPLATES = {
             '<input type="checkbox" name="attachdisp" value="$opt_id$">', "$opt_nm$",
             'name="s_del" value="削除"', 'name="s_ok"', 'name="s_back"'],
     },
+    "qvocdbtablelist.html": {
+        "marks": META + STYLE + ["<!--title_s-->", "<!--title_e-->", "<!--row_open_s-->",
+                                 "<!--row_open_e-->", "<!--row_close_s-->", "<!--row_close_e-->"],
+        "values": COMMON | {
+            "menureload", "lpg", "rowfld", "prow", "nrow", "lrow", "hitnum", "curpage",
+            "ppage_s", "ppage_e", "npage_s", "npage_e", "s_service_s", "s_service_e",
+            "s_del_s", "s_del_e", "s_copy_s", "s_copy_e", "system_s", "system_e", "style1",
+            "tablename", "ID", "ds_hID", "ds_ID", "checked", "status", "bpg"},
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="pg" value="$cmd$">', 'name="s_new" value="新規作成"',
+            'name="s_del" value="削除"', 'name="s_copy" value="コピー"',
+            'name="s_start" value="稼働"', 'name="s_stop" value="停止"', 'name="s_up_d"',
+            'name="s_up"', 'name="s_down"', 'name="s_down_d"', 'name="s_back"',
+            '<input type="checkbox" name="ds_ID" value="$ID$" $checked$>',
+            'href="$cginm$?pg=cdbtblset&sv_tid=$ID$&sv_bpg=$bpg$&init=1"',
+            'href="$cginm$?pg=cdbtbledit&ds_tid=$ID$&sv_bpg=$bpg$"', "$tablename$", "$status$"],
+    },
+    "qvocdbtableedit.html": {
+        "marks": META + STYLE,
+        "values": COMMON | {"ds_tid", "tablename", "sv_bpg"},
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="ds_tid" value="$ds_tid$">',
+            '<input type="hidden" name="sv_bpg" value="$sv_bpg$">',
+            'name="tablename" value="$tablename$"', 'name="s_ok"', 'name="s_back"'],
+    },
+    "qvocdbmsgconfirm.html": dict(confirm_message("confirm"), requires=confirm_message(
+        "confirm")["requires"] + ['name="rctype" value="0" checked', 'name="rctype" value="1"',
+                                  'name="rctype" value="2"']),
     "qvomsgwarn.html": DETAIL_MESSAGE,
     "qvomsgerr.html": DETAIL_MESSAGE,
     "qvomsgwarnmenu.html": DETAIL_MESSAGE,
