@@ -227,13 +227,15 @@ async function openFrameSet(page, base, { query = '', form = null } = {}) {
   return frames;
 }
 
-// The tables of the index frame in page order: [{ tid, name, expanded }].
+// The tables of the index frame in page order: [{ tid, name, expanded, stopped }]. A stopped
+// table's name is no link.
 async function indexTables(menu) {
   return menu.locator('[data-tid]').evaluateAll((rows) =>
     rows.map((row) => ({
       tid: row.getAttribute('data-tid'),
-      name: row.querySelector('a.table').textContent.trim(),
+      name: row.querySelector('a.table, .stopped').textContent.trim(),
       expanded: row.querySelector('img[src$="/folder_open.gif"]') !== null,
+      stopped: row.querySelector('a.table') === null,
     })),
   );
 }
