@@ -72,7 +72,7 @@ int DataColumn(const CdColumn& column, const std::string& table, CdDBColumnDef* 
   if (length < 1) return kCdDBErrArgument;
   def->type = type;
   def->length = std::to_string(CdFindColumnType(column.ColumnType())->DataLength(length));
-  def->unique_name = column.IsUnique() ? table + "_" + def->name + "_un" : "";
+  def->unique_name = column.IsUnique() ? CdSysDBTableDef::UniqueName(table, def->name) : "";
   return kCdDBOk;
 }
 
@@ -409,9 +409,7 @@ int CdSysDBTableDef::ApplyChanges(CdDBConnection* connection) const {
       if (rc != 0) return rc;
       if (column->IsUnique()) {
         std::string drop_unique;
-        std::string unique_name = table;
-        unique_name += "_" + name + "_un";
-        dialect.DropUniqueStatement(table.c_str(), unique_name.c_str(), &drop_unique);
+        dialect.DropUniqueStatement(table.c_str(), UniqueName(table, name).c_str(), &drop_unique);
         rc = Run(connection, drop_unique);
         if (rc != 0) return rc;
       }
@@ -439,6 +437,10 @@ int CdSysDBTableDef::ApplyChanges(CdDBConnection* connection) const {
     }
     return kCdDBOk;
   });
+}
+
+std::string CdSysDBTableDef::UniqueName(const std::string& data_table, const std::string& column) {
+  return data_table + "_" + column + "_un";
 }
 
 int CdSysDBTableDef::DropTables(CdDBConnection* connection) const {

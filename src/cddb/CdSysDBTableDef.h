@@ -67,6 +67,8 @@ class CdSysDBTableDef {
   // recorded as the last database error, when duplicates prevent a unique constraint. A column or
   // attachment table that is already missing counts as dropped.
   [[nodiscard]] int ApplyChanges(CdDBConnection* connection) const;
+  // The name of the unique constraint (or index) of a data column.
+  static std::string UniqueName(const std::string& data_table, const std::string& column);
   // Drops the attachment tables of the columns of types 16 and 17, then the data table and its
   // row counter.
   [[nodiscard]] int DropTables(CdDBConnection* connection) const;

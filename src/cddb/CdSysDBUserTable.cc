@@ -1,6 +1,5 @@
 #include "cddb/CdSysDBUserTable.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "cddb/CdColumn.h"
@@ -8,6 +7,7 @@
 #include "cddb/CdDBAcc.h"
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysDBSaveTableDef.h"
 #include "cddb/CdSysDBTable.h"
 #include "cddb/CdSysDBTableDef.h"
 #include "cddb/CdSysDBView.h"
@@ -81,22 +81,28 @@ int AddViews(CdDBConnection* connection, const char* prefix, const std::string& 
   return kCdDBOk;
 }
 
-// The VIEW_IDs of the table's base and default views.
-int ListViewIds(CdDBConnection* connection, const char* prefix, const char* table_id,
-                std::vector<std::string>* view_ids) {
-  CdSysDBView views(prefix, connection->Dialect());
-  std::string where = std::string("TABLE_ID='") + table_id + "' AND VIEW_KIND IN('" +
-                      kCdViewKindBase + "','" + kCdViewKindDefault + "')";
-  int rc = views.LoadViews(connection, where.c_str(), 0, 0, false);
-  if (rc != 0) return rc;
-  for (int row = 1; row <= views.GetRowCount(); ++row) {
-    const char* view_id = nullptr;
-    rc = views.GetValueByName(row, "VIEW_ID", &view_id);
-    if (rc < 0) return rc;
-    if (CdDBIsEmptyText(view_id)) return kCdDBErrNoColumn;
-    view_ids->push_back(view_id);
-  }
-  return kCdDBOk;
+// The column record of a column to add, marked to be added.
+CdColumn NewColumn(const CdSysDBColumnValues& values) {
+  const struct {
+    CdColumnField field;
+    const char* value;
+  } fields[] = {
+      {CdColumnField::kColumnType, values.column_type},
+      {CdColumnField::kColumnLen, values.column_len},
+      {CdColumnField::kNoChg, values.nochg},
+      {CdColumnField::kMustChk, values.mustchk},
+      {CdColumnField::kPKey, values.pkey},
+      {CdColumnField::kUniq, values.uniq},
+      {CdColumnField::kName, values.name},
+      {CdColumnField::kPreVal, values.preval},
+      {CdColumnField::kSelVal, values.selval},
+      {CdColumnField::kColumnAttr, values.column_attr},
+      {CdColumnField::kNote, values.note},
+  };
+  CdColumn column;
+  for (const auto& entry : fields) column.Set(entry.field, entry.value);
+  column.set_change_mark(kCdColumnToAdd);
+  return column;
 }
 
 }  // namespace
@@ -144,45 +150,20 @@ int CdSysDBAddUserColumns(CdDBConnection* connection, const char* prefix, const 
   }
   return CdDBGuarded([&] {
     std::unique_ptr<CdSysDBTableDef> def;
-    int rc = CdSysDBTableDef::Load(connection, prefix, table_id, &def);  // it must exist
+    int rc = CdSysDBTableDef::Load(connection, prefix, table_id, &def);
     if (rc != 0) return rc;
-    std::vector<std::string> view_ids;
-    rc = ListViewIds(connection, prefix, table_id, &view_ids);
-    if (rc != 0) return rc;
-
-    std::vector<std::string> added;
-    CdSysDBColumn dictionary(prefix, connection->Dialect());
+    std::vector<std::string> colviews;
     for (const CdSysDBNewColumn& column : columns) {
-      CdSysDBColumnValues values = column.values;
-      values.name_a = nullptr;
-      values.seqno = nullptr;
-      std::string column_id;
-      rc = dictionary.Add(connection, table_id, values, nullptr, &column_id);
-      if (rc != 0) return rc;
-      added.push_back(column_id);
+      def->AppendColumn(NewColumn(column.values));
+      colviews.emplace_back(column.colview == nullptr ? kNotListed : column.colview);
     }
-    // The definition read back holds the new columns; only they change the data table.
-    rc = CdSysDBTableDef::Load(connection, prefix, table_id, &def);
+    rc = CdSysDBSaveTableDef(connection, def.get(), colviews, nullptr);
     if (rc != 0) return rc;
-    for (const auto& column : def->columns) {
-      bool is_new = std::find(added.begin(), added.end(), column->Get(CdColumnField::kColumnId)) !=
-                    added.end();
-      column->set_change_mark(is_new ? kCdColumnToAdd : kCdColumnUnchanged);
-    }
-    rc = def->ApplyChanges(connection);
-    if (rc != 0) return rc;
-
-    for (const std::string& view_id : view_ids) {
-      std::vector<CdViewListColumn> list;
-      for (size_t i = 0; i < added.size(); ++i) {
-        const char* colview = columns[i].colview == nullptr ? kNotListed : columns[i].colview;
-        list.push_back({table_id, added[i], colview, ""});
+    if (column_ids != nullptr) {
+      for (size_t i = def->columns.size() - columns.size(); i < def->columns.size(); ++i) {
+        column_ids->push_back(def->columns[i]->Get(CdColumnField::kColumnId));
       }
-      CdSysDBViewCol view_columns(prefix, connection->Dialect(), view_id.c_str(), nullptr);
-      rc = view_columns.SaveListColumns(connection, list);
-      if (rc != 0) return rc;
     }
-    if (column_ids != nullptr) *column_ids = added;
     return kCdDBOk;
   });
 }

@@ -40,12 +40,12 @@ struct CdSysDBNewColumn {
                                          const char* name, const CdSysDBFixedColumnNames& names,
                                          std::string* table_id);
 
-// Adds columns to a user table: one column dictionary row each, under the next free
-// COLUMN_ID, the data columns (and attachment tables) in its data table, and one view column
-// each, after the present ones and with the column's list flag, in the table's views of
-// kinds "0" and "4". *column_ids (may be null) gets the new COLUMN_IDs in order (empty on
-// failure). -1711 before the data table changes for a type that cannot be added to an
-// existing table (12, 16, unknown); -1106 when the table does not exist.
+// Adds columns to a user table after its present ones, through CdSysDBSaveTableDef: one
+// column dictionary row each, under the next free COLUMN_ID, the data columns (and attachment
+// tables) in its data table, and one view column each, after the present ones and with the
+// column's list flag, in the table's views of kinds "0" and "4". *column_ids (may be null) gets the
+// new COLUMN_IDs in order (empty on failure). -1711 before the data table changes for a type that
+// cannot be added to an existing table (12, 16, unknown); -1106 when the table does not exist.
 [[nodiscard]] int CdSysDBAddUserColumns(CdDBConnection* connection, const char* prefix,
                                         const char* table_id,
                                         const std::vector<CdSysDBNewColumn>& columns,

@@ -39,6 +39,24 @@ class DictionaryTest : public BackendTest {
                 "SQL_REAL text, NOTE varchar(255), FOLDER_ID varchar(12), PRIMARY KEY (VIEW_ID)");
   }
 
+  // The view column, view condition and access tables that the columns of a user table touch.
+  void CreateViewAndAccessTables() {
+    CreateTable(Table("TM_VIEWWHERE"),
+                "ID integer NOT NULL, VIEW_ID varchar(12) NOT NULL, TABLE_ID varchar(12), "
+                "COLUMN_ID integer, COMPFLG varchar(2), COMPVAL text, PRIMARY KEY (VIEW_ID,ID)");
+    CreateTable(
+        Table("TM_VIEWCOLMN"),
+        "VIEW_ID varchar(12) NOT NULL, ID integer NOT NULL, TABLE_ID varchar(12), "
+        "COLUMN_ID integer, COLSEQNO integer, COLVIEW varchar(2), PRIMARY KEY (VIEW_ID,ID)");
+    CreateTable(Table("TMPR_VIEWCOLMN"),
+                "VIEW_ID varchar(12) NOT NULL, ID integer NOT NULL, TABLE_ID varchar(12), "
+                "COLUMN_ID integer, COLSEQNO integer, COLVIEW varchar(2), "
+                "PRIVATE_ID varchar(12) NOT NULL, PRIMARY KEY (VIEW_ID,PRIVATE_ID,ID)");
+    for (const char* table : {"TM_ACCA_DB", "TM_ACCG_DB", "TM_ACCU_DB"}) {
+      CreateTable(Table(table), "ID varchar(12), ASSIGN_ID varchar(12), ACCKIND integer");
+    }
+  }
+
   // The name of a data table of this test, dropped after the test on PostgreSQL.
   std::string DataTable(const std::string& table_id) {
     std::string name = prefix_ + "_TBL" + table_id;
