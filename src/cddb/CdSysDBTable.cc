@@ -142,6 +142,17 @@ int CdSysDBTable::Remove(CdDBConnection* connection, const char* ids) {
 
 int CdSysDBTable::Move(CdDBConnection* connection, const std::vector<std::string>& selected_ids,
                        int shift) {
+  return MoveAmong(connection, nullptr, selected_ids, shift);
+}
+
+int CdSysDBTable::MoveUserTables(CdDBConnection* connection,
+                                 const std::vector<std::string>& selected_ids, int shift) {
+  const std::string where = std::string("KIND='") + kCdTableKindUser + "'";
+  return MoveAmong(connection, where.c_str(), selected_ids, shift);
+}
+
+int CdSysDBTable::MoveAmong(CdDBConnection* connection, const char* where,
+                            const std::vector<std::string>& selected_ids, int shift) {
   if (connection == nullptr) return kCdDBErrArgument;
   return CdDBGuarded([&] {
     NUNVList selected;
@@ -151,7 +162,7 @@ int CdSysDBTable::Move(CdDBConnection* connection, const std::vector<std::string
       std::string where = "TABLE_ID='" + id + "'";
       if (selected.AddString(where.c_str(), "") != 0) return kCdDBErrNoMemory;
     }
-    int rc = Load(connection, nullptr, 0, 0);
+    int rc = Load(connection, where, 0, 0);
     if (rc != 0) return rc;
     NUNVList rows;
     for (int row = 1; row <= GetRowCount(); ++row) {

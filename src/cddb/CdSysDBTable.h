@@ -52,6 +52,15 @@ class CdSysDBTable : public CdSysDB {
   // Moves the selected tables (bare ids) in the SEQNO order of all tables, as CdDB::MoveRows.
   [[nodiscard]] virtual int Move(CdDBConnection* connection,
                                  const std::vector<std::string>& selected_ids, int shift);
+  // As Move in the SEQNO order of the user tables (KIND "01") alone: the tables of other
+  // kinds keep their SEQNO and are not counted in the shift.
+  [[nodiscard]] virtual int MoveUserTables(CdDBConnection* connection,
+                                           const std::vector<std::string>& selected_ids, int shift);
+
+ private:
+  // Move among the tables of a where condition (null: all).
+  int MoveAmong(CdDBConnection* connection, const char* where,
+                const std::vector<std::string>& selected_ids, int shift);
 };
 
 #endif  // QVO_CDDB_CDSYSDBTABLE_H_

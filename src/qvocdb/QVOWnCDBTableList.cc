@@ -17,15 +17,14 @@ namespace {
 constexpr const char* kTemplate = "qvocdbtablelist.html";
 constexpr int kRowsPerPage = 100;
 
-// The first row shown for a requested offset: a row at or past the end goes back to the
-// start of the last page.
+// The offset of the last page of count tables (0 when there are none).
+int LastPageStart(int count) { return count > 0 ? (count - 1) - (count - 1) % kRowsPerPage : 0; }
+
+// The first row shown for a requested offset: an offset at or past the end, however far,
+// goes back to the start of the last page, and a negative one to the first.
 int FirstShownRow(const char* requested, int count) {
-  int first = requested != nullptr ? atoi(requested) : 0;
-  if (first >= 1 && first >= count) {
-    const int rest = first % kRowsPerPage;
-    first -= rest == 0 ? kRowsPerPage : rest;
-    if (first == count) first -= kRowsPerPage;
-  }
+  const int first = requested != nullptr ? atoi(requested) : 0;
+  if (first >= 1 && first >= count) return LastPageStart(count);
   return first < 0 ? 0 : first;
 }
 
@@ -67,7 +66,7 @@ int QVOWnCDBTableList::SetPageValues(DovNUTemplateToOutput* renderer) {
 int QVOWnCDBTableList::SetPagingValues(DovNUTemplateToOutput* renderer, int first, int count) {
   const bool previous = first > 0;
   const bool next = first + kRowsPerPage < count;
-  const int last = count > 0 ? (count - 1) - (count - 1) % kRowsPerPage : 0;
+  const int last = LastPageStart(count);
   int rc = StoreValue(renderer, "rowfld", "sv_row", 0);
   if (rc == 0) rc = StoreValue(renderer, "prow", std::to_string(first - kRowsPerPage).c_str(), 0);
   if (rc == 0) rc = StoreValue(renderer, "ppage_s", previous ? "" : "<!--", 0);

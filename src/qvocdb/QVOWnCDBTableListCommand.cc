@@ -109,7 +109,7 @@ int QVOWnCDBTableList::Command(std::string* query) {
 int QVOWnCDBTableList::MoveTables(const std::vector<std::string>& ids, int shift) {
   CdDBConnection* connection = App()->GetConnection();
   CdSysDBTable tables(kCdDBTablePrefix, connection->Dialect());
-  const int rc = tables.Move(connection, ids, shift);
+  const int rc = tables.MoveUserTables(connection, ids, shift);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] tgtnum=[%d] iunit=[%d] db=[%d:%s]", rc,
                  static_cast<int>(ids.size()), shift, connection->GetErrorCode(),
