@@ -14,6 +14,7 @@
 #include "qvocdb/QVOWnCDBTIdx.h"
 #include "qvocdb/QVOWnCDBTableEdit.h"
 #include "qvocdb/QVOWnCDBTableList.h"
+#include "qvocdb/QVOWnCDBTableSet.h"
 #include "qvown/QVOWnFrame.h"
 #include "qvown/QVOWnMessage.h"
 #include "qvown/QVOWnSelAtt.h"
@@ -67,6 +68,11 @@ int RunTableEdit(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunTableSet(QVOAppCgiCdb* app) {
+  QVOWnCDBTableSet screen(app);
+  return screen.Run();
+}
+
 int RunSelAtt(QVOAppCgiCdb* app) {
   QVOWnSelAtt screen(app);
   return screen.Run();
@@ -85,7 +91,7 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbsystbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", RunTableList},
     {"cdbtbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", RunTableList},
     {"cdbtbledit", QVOPageMatch::kExact, "QVOWnCDBTableEdit", RunTableEdit},
-    {"cdbtblset", QVOPageMatch::kExact, "QVOWnCDBTableSet", nullptr},
+    {"cdbtblset", QVOPageMatch::kExact, "QVOWnCDBTableSet", RunTableSet},
     {"cdbcolset", QVOPageMatch::kExact, "QVOWnCDBColumnSet", nullptr},
     {"cdbhlistcolset", QVOPageMatch::kExact, "QVOWnCDBListColSet", nullptr},
     {"cdbimpcolset", QVOPageMatch::kExact, "QVOWnCDBImpColSet", nullptr},

@@ -214,6 +214,17 @@ TEMPLATES = {
             'href="$cginm$?pg=cdbtblset&sv_tid=$ID$&sv_bpg=$bpg$&init=1"',
             'href="$cginm$?pg=cdbtbledit&ds_tid=$ID$&sv_bpg=$bpg$"', "$tablename$", "$status$"],
     },
+    "qvocdbtableset.html": {
+        "marks": META + STYLE + ["<!--input_s-->", "<!--input_e-->", "<!--inputd_s-->",
+                                 "<!--inputd_e-->"],
+        "values": COMMON | {"sv_tid", "tablename"},
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="pg" value="$cmd$">',
+            '<input type="hidden" name="sv_tid" value="$sv_tid$">',
+            'name="s_ok"', 'name="s_back"', 'name="s_new"', 'name="s_del"', 'name="s_up_d"',
+            'name="s_up"', 'name="s_down"', 'name="s_down_d"'],
+    },
     "qvocdbtableedit.html": {
         "marks": META + STYLE,
         "values": COMMON | {"ds_tid", "tablename", "sv_bpg"},
