@@ -197,7 +197,7 @@ int QVOWnTableSet::Command(std::string* query) {
   CdDBConnection* connection = App()->GetConnection();
   std::vector<CdSysDBDuplicate> duplicates;
   int rc = CdSysDBSaveTableDef(connection, &def_, {}, &duplicates);
-  if (rc == kCdDBErrUniqueOverDuplicates) return rc;
+  if (rc == kCdDBErrUniqueOverDuplicates) return ExplainDuplicates(duplicates);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] iret=[%d] db=[%d:%s]", rc, connection->GetErrorCode(),
                  connection->GetErrorMessage());
@@ -209,6 +209,25 @@ int QVOWnTableSet::Command(std::string* query) {
   if (QVOWnDeleteTableDef(definition_name_.c_str()) != 0) return kWnErrColumnFile;
   *query = "pg=" + list_page_;
   return 0;
+}
+
+int QVOWnTableSet::ExplainDuplicates(const std::vector<CdSysDBDuplicate>& duplicates) {
+  NUString argument;
+  std::string values;
+  int rc = FormatText("comaddconstraint_uniq", def_.name.c_str(), &argument);
+  for (size_t i = 0; rc == 0 && i < duplicates.size(); ++i) {
+    NUString count;
+    rc = FormatNumber("comduplicatecount", static_cast<int>(duplicates[i].count), &count);
+    values += duplicates[i].value + count.CStr() + "\n";
+  }
+  // The message screen escapes both texts: the values are the table's data as stored.
+  if (rc == 0) rc = App()->MessageArgument().Assign(argument.CStr());
+  if (rc == 0) rc = App()->AdditionalMessage().Assign(values.c_str());
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
+    return kWnErrNoMemory;
+  }
+  return kCdDBErrUniqueOverDuplicates;
 }
 
 int QVOWnTableSet::DeleteChecked() {

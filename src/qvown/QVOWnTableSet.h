@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cddb/CdSysDBDuplicateValues.h"
 #include "cddb/CdSysDBTableDef.h"
 #include "qvobase/QVOioParamMgr.h"
 #include "qvown/QVOWn.h"
@@ -31,7 +32,8 @@ class QVOWnTableSet : public QVOWn {
   // shown, -20023 when the template cannot be written.
   [[nodiscard]] int WriteBody(DovNUTemplateToOutput* renderer) override;
   // "s_ok" writes the definition (CdSysDBSaveTableDef) and returns to the list page; a
-  // failure gives -20020, or -1111 when a unique setting meets repeated values. "s_back"
+  // failure gives -20020, or -1111 when a unique setting meets repeated values (up to 20 of
+  // them listed in the additional message). "s_back"
   // drops the work file and returns to the list page. "s_new" opens the column setting page.
   // "s_del" removes the checked columns, "s_up_d", "s_up", "s_down", "s_down_d" move them by
   // 5 or 1 places; each shows the page again (-20034 when the work file cannot be written).
@@ -49,6 +51,9 @@ class QVOWnTableSet : public QVOWn {
   int AppendRow(const CdColumn& column, bool chosen, std::string* out) const;
   bool IsChecked(const std::string& column_id) const;
   std::vector<std::string> CheckedColumns() const;
+  // -1111 with the message argument naming the table and the additional message listing the
+  // repeated values with their counts.
+  int ExplainDuplicates(const std::vector<CdSysDBDuplicate>& duplicates);
   int DeleteChecked();
   int MoveChecked(int shift);
   int Save();

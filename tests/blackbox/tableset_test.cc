@@ -3,12 +3,15 @@
 // PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DataListFixture.h"
 #include "cddb/CdSysDBTableDef.h"
+#include "nu/NUFileIO.h"
+#include "nu/NUioObjList.h"
 
 namespace qvotest {
 namespace {
@@ -64,6 +67,29 @@ class TableSetTest : public DataListFixture {
       return 0;
     });
     return has;
+  }
+
+  // Sets the unique flag of a column in the definition the page is editing, as the column
+  // setting page does.
+  void SetUniqueInWorkFile(const std::string& column_id) {
+    std::string path;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(install_->home())) {
+      if (entry.path().filename() == "tmpcdbtblset_tbl") path = entry.path().string();
+    }
+    ASSERT_FALSE(path.empty());
+    NUioObjList list;
+    NUFileIO io;
+    ASSERT_EQ(list.SetFilePath(path.c_str()), 0);
+    ASSERT_EQ(io.Read(list, false, false, false), 0);
+    CdSysDBTableDef def;
+    ASSERT_EQ(def.Read(list, kPrefix), 0);
+    for (const auto& column : def.columns) {
+      if (column->Get(CdColumnField::kColumnId) == column_id) {
+        column->Set(CdColumnField::kUniq, "1");
+      }
+    }
+    ASSERT_EQ(def.Save(&list), 0);
+    ASSERT_EQ(io.Write(list, false, false), 0);
   }
 
   std::string admin_;
@@ -130,6 +156,33 @@ TEST_P(TableSetTest, MovesStopAtTheEndsAndKeepTheChosenTogether) {
     EXPECT_TRUE(ReloadsTheList(Button("s_ok"), "cdbtbllist"));
     EXPECT_EQ(Dictionary(), c.order);
   }
+}
+
+TEST_P(TableSetTest, UniqueOverRepeatedValuesIsRefusedWithThemListedEscaped) {
+  AddRows(table_, {{{names_[0], "<b>twice</b>"}},
+                   {{names_[0], "<b>twice</b>"}},
+                   {{names_[0], "once"}},
+                   {{names_[0], "thrice"}},
+                   {{names_[0], "thrice"}},
+                   {{names_[0], "thrice"}}});
+  ASSERT_TRUE(Has(Get("pg=cdbtblset&init=1&sv_tid=" + table_, admin_).Body(), "[tail]\n"));
+  SetUniqueInWorkFile("1");
+  const CgiResult refused = Button("s_ok");
+  EXPECT_EQ(Code(refused), "-1111");
+  const std::string added = Between(refused.Body(), "add=[", "]\n");
+  EXPECT_EQ(added.find("thrice"), 0u) << added;  // the most frequent first
+  EXPECT_TRUE(Has(added, "&lt;b&gt;twice&lt;/b&gt;")) << added;
+  EXPECT_FALSE(Has(added, "once"));
+  EXPECT_FALSE(Has(added, "<b>"));
+  EXPECT_EQ(Dictionary(), "1:1 2:2 3:3 4:4");
+
+  // Distinct values take the constraint.
+  ASSERT_TRUE(Has(Get("pg=cdbtblset&init=1&sv_tid=" + table_, admin_).Body(), "[tail]\n"));
+  SetUniqueInWorkFile("2");
+  const CgiResult accepted = Button("s_ok");
+  EXPECT_TRUE(ReloadsTheList(accepted, "cdbtbllist")) << Code(accepted) << accepted.Body();
+  const std::string page = Get("pg=cdbtblset&init=1&sv_tid=" + table_, admin_).Body();
+  EXPECT_EQ(Between(page, "amount</a>", "</TD>").find("<FONT"), 0u) << page;
 }
 
 TEST_P(TableSetTest, BackDiscardsTheEditedDefinition) {
