@@ -22,6 +22,8 @@ constexpr const char* kListTemplate =
     "<!--row_open_s-->\nrow=[$ID$|$tablename$|$status$|$ds_ID$|open]\n<!--row_open_e-->\n"
     "<!--row_close_s-->\nrow=[$ID$|$tablename$|$status$|$ds_ID$]\n<!--row_close_e-->\n"
     "[tail]\n</body></html>\n";
+// The copy's header, 【コピー】 in Shift_JIS.
+constexpr char kCopyHeader[] = "\x81\x79\x83\x52\x83\x73\x81\x5b\x81\x7a";
 constexpr const char* kEditTemplate =
     "<html><head>\n<!--meta_s-->\n<!--meta_e-->\n<!--css_s-->\n<!--css_e-->\n</head><body>\n"
     "table=[$ds_tid$]\nname=[$tablename$]\n[tail]\n</body></html>\n";
@@ -104,7 +106,7 @@ class TablesTest : public DataListFixture {
   std::string Create(const std::string& name) {
     const CgiResult result =
         Get("pg=cdbtbledit&sv_bpg=cdbtbllist&s_ok=1&tablename=" + name, admin_);
-    const std::string id = Between(result.Header(), "sv_tid=", "&");
+    std::string id = Between(result.Header(), "sv_tid=", "&");
     EXPECT_EQ(id.size(), 12u) << result.Header() << Code(result);
     return id;
   }
@@ -169,9 +171,7 @@ TEST_P(TablesTest, StartStopDeleteAndCopyFromTheList) {
   for (const auto& [id, text] : tables) {
     if (id != first && id != second) copied = id;
   }
-  EXPECT_EQ(tables[copied],
-            "\x81\x79\x83\x52\x83\x73\x81\x5b\x81\x7a"
-            "first|0");
+  EXPECT_EQ(tables[copied], std::string(kCopyHeader) + "first|0");
 
   Get("pg=cdbtbllist&s_del=1&confirm=1&ds_ID=" + first + "&ds_ID=" + copied, admin_);
   tables = Tables();
@@ -317,13 +317,12 @@ TEST_P(TablesTest, CopyModesTakeTheirRightsAndEveryView) {
               "0 1 3 4")
         << c.mode;
     EXPECT_EQ(Query("SELECT COMPVAL FROM QUVOTM_VIEWWHERE" + of_table), "x") << c.mode;
-    EXPECT_EQ(Tables()[copy],
-              "\x81\x79\x83\x52\x83\x73\x81\x5b\x81\x7a"
-              "orders|0");
+    EXPECT_EQ(Tables()[copy], std::string(kCopyHeader) + "orders|0");
   }
 }
 
-// After the 10-byte header, "x" and 30 two-byte kana put half a character at byte 64.
+// After the 10-byte header, "x" and 30 two-byte kana put half a character at byte 64: the
+// copy keeps 26 of them, 63 bytes in all.
 TEST_P(TablesTest, ACopyOfALongNameIsCutWithoutHalfACharacter) {
   std::string kana;
   for (int i = 0; i < 30; ++i) kana += "\x82\xa0";
@@ -333,11 +332,7 @@ TEST_P(TablesTest, ACopyOfALongNameIsCutWithoutHalfACharacter) {
   EXPECT_TRUE(ReloadsTheList(result, "cdbsystbllist")) << Code(result);
   const std::string copy = NewTable({source});
   const std::string name = Tables()[copy];
-  EXPECT_EQ(name,
-            "\x81\x79\x83\x52\x83\x73\x81\x5b\x81\x7a"
-            "x" +
-                kana.substr(0, 52) + "|0");
-  EXPECT_EQ(name.size() - 2, 63u);
+  EXPECT_EQ(name, std::string(kCopyHeader) + "x" + kana.substr(0, 52) + "|0");
 }
 
 // With three tables the last page is the first: an offset at or past the end goes back to it,
