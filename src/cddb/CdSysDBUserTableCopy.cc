@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "cddb/CdColumn.h"
 #include "cddb/CdColumnType.h"
@@ -116,21 +117,32 @@ bool KeepsViewColumn(CdSysDBCopyMode mode, const char* kind, const char* colseqn
   return CdColumnParseInt(colseqno, &seqno) == 0 && seqno > 0;
 }
 
+// The view columns kept go in as one batch: a view has a row per column of the table, and
+// one statement each would cost a round trip each.
 int CopyViewColumns(const CopyTarget& copy, const char* kind, const char* source_view,
                     const std::string& new_view) {
   CdSysDBViewCol columns(copy.prefix, copy.connection->Dialect(), source_view, nullptr);
   int rc = columns.LoadListColumns(copy.connection, nullptr);
   if (rc != 0) return rc;
-  CdSysDBViewCol added(copy.prefix, copy.connection->Dialect(), new_view.c_str(), nullptr);
+  std::vector<int> kept;
   for (int row = 1; row <= columns.GetRowCount(); ++row) {
-    const char* colseqno = Field(columns, row, "COLSEQNO");
-    if (!KeepsViewColumn(copy.mode, kind, colseqno)) continue;
-    rc = added.AddListColumn(copy.connection, new_view.c_str(), copy.new_id.c_str(),
-                             Field(columns, row, "ID"), Field(columns, row, "COLUMN_ID"), colseqno,
-                             Field(columns, row, "COLVIEW"));
-    if (rc != 0) return rc;
+    if (KeepsViewColumn(copy.mode, kind, Field(columns, row, "COLSEQNO"))) kept.push_back(row);
   }
-  return kCdDBOk;
+  if (kept.empty()) return kCdDBOk;
+  const std::string sql = "INSERT INTO " + columns.GetTableName() +
+                          " (VIEW_ID,ID,TABLE_ID,COLUMN_ID,COLSEQNO,COLVIEW) VALUES (?,?,?,?,?,?)";
+  size_t next = 0;
+  return copy.connection->ExecuteBatch(sql.c_str(), 6, [&](const char** values) {
+    if (next == kept.size()) return false;
+    const int row = kept[next++];
+    values[0] = new_view.c_str();
+    values[1] = Field(columns, row, "ID");
+    values[2] = copy.new_id.c_str();
+    values[3] = Field(columns, row, "COLUMN_ID");
+    values[4] = Field(columns, row, "COLSEQNO");
+    values[5] = Field(columns, row, "COLVIEW");
+    return true;
+  });
 }
 
 int CopyConditions(const CopyTarget& copy, const char* source_view, const std::string& new_view) {
