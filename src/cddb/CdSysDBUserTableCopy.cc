@@ -1,6 +1,7 @@
 #include "cddb/CdSysDBUserTableCopy.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,12 @@ const char* Field(const CdDB& rows, int row, const char* column) {
   return rows.GetValueByName(row, column, &value) == 1 ? value : nullptr;
 }
 
+// A fetched value as a batch binds it: empty is NULL, as CdDB writes a column value.
+const char* Bound(const CdDB& rows, int row, const char* column) {
+  const char* value = Field(rows, row, column);
+  return CdDBIsEmptyText(value) ? nullptr : value;
+}
+
 bool Is(const char* text, const char* expected) {
   return text != nullptr && strcmp(text, expected) == 0;
 }
@@ -39,31 +46,37 @@ struct CopyTarget {
   CdSysDBCopyMode mode;
 };
 
+// The column dictionary rows go in as one batch, as Add would write each: registered now,
+// with the source's id, physical name and fields.
 int CopyColumns(const CopyTarget& copy) {
   CdSysDBColumn columns(copy.prefix, copy.connection->Dialect());
   int rc = columns.LoadByIds(copy.connection, copy.source_id.c_str(), nullptr);
   if (rc != 0) return rc;
-  CdSysDBColumn added(copy.prefix, copy.connection->Dialect());
+  if (columns.GetRowCount() == 0) return kCdDBOk;
+  std::string now;
+  rc = CdSysDB::NowText(&now);
+  if (rc != 0) return rc;
+  static constexpr const char* kCopied[] = {
+      "COLUMN_ID", "NAME_A", "COLUMN_TYPE", "COLUMN_LEN", "NOCHG",       "MUSTCHK", "PKEY",
+      "UNIQ",      "NAME",   "PREVAL",      "SELVAL",     "COLUMN_ATTR", "NOTE",    "SEQNO"};
+  constexpr int kCopiedCount = static_cast<int>(std::size(kCopied));
+  std::string sql = "INSERT INTO " + columns.GetTableName() + " (TABLE_ID,REGIST_DATE";
+  for (const char* column : kCopied) sql += std::string(",") + column;
+  sql += ") VALUES (?,?";
+  for (int i = 0; i < kCopiedCount; ++i) sql += ",?";
+  sql += ")";
   for (int row = 1; row <= columns.GetRowCount(); ++row) {
-    CdSysDBColumnValues values;
-    values.column_type = Field(columns, row, "COLUMN_TYPE");
-    values.column_len = Field(columns, row, "COLUMN_LEN");
-    values.nochg = Field(columns, row, "NOCHG");
-    values.mustchk = Field(columns, row, "MUSTCHK");
-    values.pkey = Field(columns, row, "PKEY");
-    values.uniq = Field(columns, row, "UNIQ");
-    values.name = Field(columns, row, "NAME");
-    values.preval = Field(columns, row, "PREVAL");
-    values.selval = Field(columns, row, "SELVAL");
-    values.column_attr = Field(columns, row, "COLUMN_ATTR");
-    values.note = Field(columns, row, "NOTE");
-    values.seqno = Field(columns, row, "SEQNO");
-    const char* column_id = Field(columns, row, "COLUMN_ID");
-    if (CdDBIsEmptyText(column_id)) return kCdDBErrNoColumn;
-    rc = added.Add(copy.connection, copy.new_id.c_str(), values, column_id, nullptr);
-    if (rc != 0) return rc;
+    if (CdDBIsEmptyText(Field(columns, row, "COLUMN_ID"))) return kCdDBErrNoColumn;
   }
-  return kCdDBOk;
+  int row = 0;
+  return copy.connection->ExecuteBatch(sql.c_str(), kCopiedCount + 2, [&](const char** values) {
+    if (row == columns.GetRowCount()) return false;
+    ++row;
+    values[0] = copy.new_id.c_str();
+    values[1] = now.c_str();
+    for (int i = 0; i < kCopiedCount; ++i) values[i + 2] = Bound(columns, row, kCopied[i]);
+    return true;
+  });
 }
 
 int CopyAccess(const CopyTarget& copy, const char* table) {
@@ -136,11 +149,11 @@ int CopyViewColumns(const CopyTarget& copy, const char* kind, const char* source
     if (next == kept.size()) return false;
     const int row = kept[next++];
     values[0] = new_view.c_str();
-    values[1] = Field(columns, row, "ID");
+    values[1] = Bound(columns, row, "ID");
     values[2] = copy.new_id.c_str();
-    values[3] = Field(columns, row, "COLUMN_ID");
-    values[4] = Field(columns, row, "COLSEQNO");
-    values[5] = Field(columns, row, "COLVIEW");
+    values[3] = Bound(columns, row, "COLUMN_ID");
+    values[4] = Bound(columns, row, "COLSEQNO");
+    values[5] = Bound(columns, row, "COLVIEW");
     return true;
   });
 }

@@ -297,6 +297,20 @@ TEST_P(TablesTest, CopyModesTakeTheirRightsAndEveryView) {
     const char* mode;
     const char* rights;  // rows for all, groups, users
   } cases[] = {{"0", "1 0 0"}, {"1", "1 1 1"}};
+  // The column rows and the view columns, as the source has them (an empty flag is NULL).
+  const std::string kColumnRows =
+      "SELECT COLUMN_ID||'|'||NAME_A||'|'||COLUMN_TYPE||'|'||COLUMN_LEN||'|'||NAME||'|'||"
+      "COALESCE(NOCHG,'')||'/'||COALESCE(MUSTCHK,'')||'/'||COALESCE(PKEY,'')||'/'||"
+      "COALESCE(UNIQ,'')||'|'"
+      "||SEQNO FROM QUVOTM_COLUMN";
+  const std::string kViewColumns =
+      "SELECT V.VIEW_KIND||':'||C.ID||'/'||C.COLUMN_ID||'/'||COALESCE(C.COLSEQNO,-1)||'/'||"
+      "C.COLVIEW FROM QUVOTM_VIEWCOLMN C JOIN QUVOTM_VIEW V ON V.VIEW_ID=C.VIEW_ID"
+      " WHERE C.VIEW_ID IN (SELECT VIEW_ID FROM QUVOTM_VIEW";
+  const std::string of_source = " WHERE TABLE_ID='" + source + "'";
+  const std::string source_columns = Query(kColumnRows + of_source + " ORDER BY SEQNO");
+  const std::string source_view_columns =
+      Query(kViewColumns + of_source + ") ORDER BY V.VIEW_KIND, C.ID");
   std::vector<std::string> known = {source};
   for (const auto& c : cases) {
     const CgiResult result = Get(
@@ -317,6 +331,11 @@ TEST_P(TablesTest, CopyModesTakeTheirRightsAndEveryView) {
               "0 1 3 4")
         << c.mode;
     EXPECT_EQ(Query("SELECT COMPVAL FROM QUVOTM_VIEWWHERE" + of_table), "x") << c.mode;
+    EXPECT_EQ(Query(kColumnRows + of_table + " ORDER BY SEQNO"), source_columns) << c.mode;
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM QUVOTM_COLUMN" + of_table + " AND REGIST_DATE IS NULL"),
+              "0");
+    EXPECT_EQ(Query(kViewColumns + of_table + ") ORDER BY V.VIEW_KIND, C.ID"), source_view_columns)
+        << c.mode;
     EXPECT_EQ(Tables()[copy], std::string(kCopyHeader) + "orders|0");
   }
 }
