@@ -59,7 +59,7 @@ int QVOWnCDBTableList::SetPageValues(DovNUTemplateToOutput* renderer) {
     index = std::string(ProgramName()) + "?pg=cdbtidx&sv_cdbtidxexpand=&init=1";
   }
   rc = StoreValue(renderer, "lpg", index.c_str(), 1);
-  if (rc == 0 && !index.empty()) rc = StoreValue(renderer, "menureload", "on", 0);
+  if (rc == 0) rc = StoreValue(renderer, "menureload", index.empty() ? "" : "on", 0);
   return rc;
 }
 

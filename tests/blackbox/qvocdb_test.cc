@@ -126,20 +126,25 @@ TEST_P(QvocdbTest, SystemPagesNeedAdministrators) {
   };
   const Case cases[] = {
       {user_, "cdbsystbllist", -20025},        {user_, "cdbsysdispset", -20025},
-      {table_admin_, "cdbsysdispset", -10118}, {table_admin_, "cdbsystbllist", -10110},
-      {admin_, "cdbsysdispset", -10110},       {user_, "cdbtbllist", -10110},
+      {table_admin_, "cdbsysdispset", -10118}, {admin_, "cdbsysdispset", -10110},
+      {user_, "cdbtbllist", -20025},
   };
   for (const Case& c : cases) {
     ExpectError(Get(std::string("cmd=") + c.page, SessionCookie(c.user_id)), c.status,
                 c.user_id + " " + c.page);
   }
+  // Both administrator levels get the table list.
+  for (const std::string& user_id : {table_admin_, admin_}) {
+    const CgiResult result = Get("cmd=cdbsystbllist", SessionCookie(user_id));
+    EXPECT_NE(result.Body().find("NAME=\"s_new\""), std::string::npos) << user_id;
+  }
 }
 
 TEST_P(QvocdbTest, ShortPostBodyIsReported) {
   // A large body is read in pieces until it ends; a small one in a single read.
-  ExpectError(Post("cmd=cdbtbllist", "5000", ""), -10111, "short body");
-  ExpectError(Post("cmd=cdbtbllist", "100", ""), -10114, "short small body");
-  ExpectError(Post("cmd=cdbtbllist", "14", SessionCookie(user_)), -10110, "whole body");
+  ExpectError(Post("cmd=nosuchpage", "5000", ""), -10111, "short body");
+  ExpectError(Post("cmd=nosuchpage", "100", ""), -10114, "short small body");
+  ExpectError(Post("cmd=nosuchpage", "14", SessionCookie(user_)), -10110, "whole body");
 }
 
 // The remembered login: a "User" cookie names a record that names the user row.
