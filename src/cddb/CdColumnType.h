@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cddb/CdColumn.h"
+#include "cddb/CdColumnKind.h"
 #include "cddb/CdDBDialect.h"
 
 // The value of a posted request parameter by field name; null when it was not posted.
@@ -95,6 +96,8 @@ class CdColumnType {
   // True when the stored value never goes into the form of another row: a new row's field
   // starts empty, a copy's too.
   virtual bool IsSecret() const { return false; }
+  // How the column setting screen shows and edits columns of the type.
+  virtual const CdColumnKind& Kind() const { return CdColumnKindNamed("string"); }
   // The length of the data column for a COLUMN_LEN: the length itself, unless what is stored
   // is longer than what is typed.
   virtual int DataLength(int column_len) const { return column_len; }

@@ -12,6 +12,7 @@ class AttachmentType : public CdColumnType {
   AttachmentType(int code, const char* sql_type) : CdColumnType(code, sql_type, true) {}
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kAttachment; }
+  const CdColumnKind& Kind() const override { return CdColumnKindNamed("file"); }
 
   // The value of an attachment field is the number of files attached.
   int CheckEntry(const CdColumn& column, const std::string& value) const override {

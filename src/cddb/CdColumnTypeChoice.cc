@@ -42,7 +42,8 @@ std::vector<CdColumnChoice> ChoicesOf(const CdColumn& column) {
 // Single and list choice: the code of one choice of SELVAL.
 class OneChoiceType : public CdColumnType {
  public:
-  explicit OneChoiceType(int code) : CdColumnType(code, "varchar", false) {}
+  OneChoiceType(int code, const char* kind) : CdColumnType(code, "varchar", false), kind_(kind) {}
+  const CdColumnKind& Kind() const override { return CdColumnKindNamed(kind_); }
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kChoices; }
 
@@ -79,12 +80,16 @@ class OneChoiceType : public CdColumnType {
   std::string ExportText(const CdColumn& column, const char* value) const override {
     return CdDBIsEmptyText(value) ? "" : Label(ChoicesOf(column), value);
   }
+
+ private:
+  const char* kind_;
 };
 
 // Multiple choice: the codes of the chosen choices, in choice order, each between tabs.
 class MultiChoiceType : public CdColumnType {
  public:
   MultiChoiceType() : CdColumnType(kCdColumnMultiChoice, "varchar", false) {}
+  const CdColumnKind& Kind() const override { return CdColumnKindNamed("check"); }
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kChoices; }
 
@@ -192,11 +197,11 @@ const CdColumnType& CdColumnTypeMultiChoice() {
 }
 
 const CdColumnType& CdColumnTypeSingleChoice() {
-  static const OneChoiceType type(kCdColumnSingleChoice);
+  static const OneChoiceType type(kCdColumnSingleChoice, "radio");
   return type;
 }
 
 const CdColumnType& CdColumnTypeListChoice() {
-  static const OneChoiceType type(kCdColumnListChoice);
+  static const OneChoiceType type(kCdColumnListChoice, "select");
   return type;
 }

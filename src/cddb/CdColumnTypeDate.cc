@@ -67,8 +67,9 @@ bool IsDigits(const char* text) {
 // chosen; searched as ranges over whole days.
 class DateType : public CdColumnType {
  public:
-  DateType(int code, const char* sql_type, int parts)
-      : CdColumnType(code, sql_type, false), parts_(parts) {}
+  DateType(int code, const char* sql_type, int parts, const char* kind)
+      : CdColumnType(code, sql_type, false), parts_(parts), kind_(kind) {}
+  const CdColumnKind& Kind() const override { return CdColumnKindNamed(kind_); }
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kRange; }
 
@@ -230,17 +231,18 @@ class DateType : public CdColumnType {
   }
 
   int parts_;
+  const char* kind_;
 };
 
 }  // namespace
 
 const CdColumnType& CdColumnTypeDate() {
-  static const DateType type(kCdColumnDate, "char", 3);
+  static const DateType type(kCdColumnDate, "char", 3, "dateymd");
   return type;
 }
 
 // Kept in no data column of its own: it cannot be added to a table.
 const CdColumnType& CdColumnTypeDateTime() {
-  static const DateType type(kCdColumnDateTime, nullptr, 6);
+  static const DateType type(kCdColumnDateTime, nullptr, 6, "string");
   return type;
 }

@@ -85,6 +85,7 @@ class NumberType : public CdColumnType {
 
   CdColumnCompare Compare() const override { return CdColumnCompare::kRange; }
   bool IsNumber() const override { return true; }
+  const CdColumnKind& Kind() const override { return CdColumnKindNamed("number"); }
 
   // The length counts the text as stored: sign and digits, without the trailing blanks.
   int CheckEntry(const CdColumn& column, const std::string& value) const override {

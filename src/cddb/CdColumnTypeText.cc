@@ -74,6 +74,14 @@ class UserType : public TextType {
  public:
   UserType() : TextType(kCdColumnUser, Match::kEquals, Entry::kMust) {}
   bool HoldsUserId() const override { return true; }
+  const CdColumnKind& Kind() const override { return CdColumnKindNamed("seluser"); }
+};
+
+// The id of a customer, chosen in the customer selection.
+class CustomerType : public TextType {
+ public:
+  CustomerType() : TextType(kCdColumnCustomer, Match::kContains, Entry::kMust) {}
+  const CdColumnKind& Kind() const override { return CdColumnKindNamed("selcsm"); }
 };
 
 }  // namespace
@@ -99,7 +107,7 @@ const CdColumnType& CdColumnTypeLinkText() {
 }
 
 const CdColumnType& CdColumnTypeCustomer() {
-  static const TextType type(kCdColumnCustomer, Match::kContains, Entry::kMust);
+  static const CustomerType type;
   return type;
 }
 

@@ -6,6 +6,7 @@
 #include "qvoapp/QVOAppStatus.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
+#include "qvocdb/QVOWnCDBColumnSet.h"
 #include "qvocdb/QVOWnCDBDataEntry.h"
 #include "qvocdb/QVOWnCDBDataEntryCopy.h"
 #include "qvocdb/QVOWnCDBDataList.h"
@@ -73,6 +74,11 @@ int RunTableSet(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunColumnSet(QVOAppCgiCdb* app) {
+  QVOWnCDBColumnSet screen(app);
+  return screen.Run();
+}
+
 int RunSelAtt(QVOAppCgiCdb* app) {
   QVOWnSelAtt screen(app);
   return screen.Run();
@@ -92,7 +98,7 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbtbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", RunTableList},
     {"cdbtbledit", QVOPageMatch::kExact, "QVOWnCDBTableEdit", RunTableEdit},
     {"cdbtblset", QVOPageMatch::kExact, "QVOWnCDBTableSet", RunTableSet},
-    {"cdbcolset", QVOPageMatch::kExact, "QVOWnCDBColumnSet", nullptr},
+    {"cdbcolset", QVOPageMatch::kExact, "QVOWnCDBColumnSet", RunColumnSet},
     {"cdbhlistcolset", QVOPageMatch::kExact, "QVOWnCDBListColSet", nullptr},
     {"cdbimpcolset", QVOPageMatch::kExact, "QVOWnCDBImpColSet", nullptr},
     {"cdbselacc", QVOPageMatch::kExact, "QVOWnCDBSelAcc", nullptr},

@@ -246,6 +246,47 @@ TEMPLATES = {
     "qvomsgconfirmmenu.html": confirm_message("confirm"),
 }
 
+# The column setting pages, one per column kind; the kinds with choices have the choice list
+# and the preset choices written by the screen.
+COLUMN_SET_VALUES = COMMON | {"sv_tid", "sv_cid", "tablename", "h_ctype", "disabled_type",
+                              "disabled_m", "disabled_mustchk", "chrnumnote"}
+COLUMN_SET_REQUIRES = [
+    '<form name="frmmain" method="post" action="$cginm$">',
+    '<input type="hidden" name="pg" value="$cmd$">',
+    '<input type="hidden" name="sv_tid" value="$sv_tid$">',
+    '<input type="hidden" name="sv_cid" value="$sv_cid$">',
+    '<input type="hidden" name="h_ctype" value="$h_ctype$">',
+    '<select name="ctype" $disabled_type$', 'this.form.s_chgsts.disabled=false',
+    'name="title"', 'name="note"', 'name="mustchk" value="1" $disabled_mustchk$',
+    'name="s_ok" value="OK" class="primary"', 'name="s_back"']
+CHOICE_MARKS = ["<!--option_s-->", "<!--option_e-->", "<!--preval_option_s-->",
+                "<!--preval_option_e-->"]
+COLUMN_SET_FIELDS = {
+    "string": ['name="length" value="" size="6" maxlength="8" $disabled_m$', 'name="rowcnt"',
+               'name="preval"', 'name="uniq"', "$chrnumnote$"],
+    "number": ['name="length" value="" size="6" maxlength="8" $disabled_m$', 'name="unit_label"',
+               'name="unit_pos" value="left"', 'name="unit_pos" value="right"', 'name="preval"',
+               'name="uniq"'],
+    "dateymd": ['<option value="year4">', '<option value="year2">', 'name="preval_y"',
+                'name="preval_m"', 'name="preval_d"', 'name="uniq"'],
+    "check": ['name="seltype"'],
+    "radio": ['name="seltype"', 'name="uniq"'],
+    "select": ['name="uniq"'],
+    "file": ['name="thumbnail" value="1"'],
+    "seluser": [],
+    "selcsm": ['name="uniq"'],
+}
+CHOICE_EDITOR = ['<select name="ds_selval" size="8">', 'name="newval"', 'name="s_seladd"',
+                 'name="s_selchg"', 'name="s_seldel"', 'name="s_up"', 'name="s_down"',
+                 '<select name="preval">']
+for _kind, _fields in COLUMN_SET_FIELDS.items():
+    _choices = _kind in ("check", "radio", "select")
+    TEMPLATES[f"qvocomcolumnset_{_kind}.html"] = {
+        "marks": META + STYLE + (CHOICE_MARKS if _choices else []),
+        "values": COLUMN_SET_VALUES,
+        "requires": COLUMN_SET_REQUIRES + _fields + (CHOICE_EDITOR if _choices else []),
+    }
+
 # Mark pairs between which the screen writes its own output instead of the template's.
 WRITTEN_BETWEEN = [("<!--meta_s-->", "<!--meta_e-->"), ("<!--css_s-->", "<!--css_e-->"),
                    ("<!--menu_s-->", "<!--menu_e-->"),
