@@ -44,7 +44,8 @@ class QVOWnColumnSet : public QVOWn {
   // table setting page. "s_back" drops the column's work file and returns there. "s_chgsts"
   // changes the kind of a new column (-20137 for any other, -20013 for an unknown kind).
   // "s_seladd", "s_selchg", "s_seldel", "s_up", "s_down" edit the choice list with "newval"
-  // and the chosen entry "ds_selval" (-20133 for a choice with a tab or line break).
+  // and the chosen entry "ds_selval", which stays chosen on the page shown again (-20133 for a
+  // choice with a tab or line break).
   [[nodiscard]] int Command(std::string* query) override;
 
  protected:
@@ -67,7 +68,7 @@ class QVOWnColumnSet : public QVOWn {
   void MergeForm();
   void MergeAttributes();
   int ChangeKind();
-  int EditChoices(const char* button);
+  int EditChoices(const char* button, std::string* query);
   int Validate();
   int CheckChoices(const CdColumnType& type);
   int PutIntoDefinition(std::string* query);

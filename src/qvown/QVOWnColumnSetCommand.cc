@@ -75,7 +75,7 @@ int QVOWnColumnSet::Command(std::string* query) {
     rc = ChangeKind();
   } else if (NUStartsWith(button, "s_sel") || NUStartsWith(button, "s_up") ||
              NUStartsWith(button, "s_down")) {
-    rc = EditChoices(button);
+    rc = EditChoices(button, query);
   }
   // The form is kept whatever the button did, so that a refusal shows it again.
   if (SaveColumn() != 0) return kWnErrColumnFile;
@@ -170,26 +170,33 @@ int QVOWnColumnSet::ChangeKind() {
   return 1;
 }
 
-int QVOWnColumnSet::EditChoices(const char* button) {
+int QVOWnColumnSet::EditChoices(const char* button, std::string* query) {
   std::vector<std::string> choices = Choices();
   const char* newval = App()->GetParam("newval");
   const bool has_new = !CdDBIsEmptyText(newval);
   if (has_new && !IsChoiceText(newval)) return kWnErrChoiceText;
   const int chosen = ChosenChoice(choices.size());
+  int place = chosen;  // where the chosen entry stands afterwards
   if (NUStartsWith(button, "s_seladd")) {
     if (has_new) choices.push_back(newval);
+    if (has_new) place = static_cast<int>(choices.size()) - 1;
   } else if (chosen < 0) {
     return 1;
   } else if (NUStartsWith(button, "s_selchg")) {
     if (has_new) choices[chosen] = newval;
   } else if (NUStartsWith(button, "s_seldel")) {
     choices.erase(choices.begin() + chosen);
+    place = -1;
   } else if (NUStartsWith(button, "s_up") && chosen > 0) {
     std::swap(choices[chosen], choices[chosen - 1]);
-  } else if (NUStartsWith(button, "s_down") && static_cast<size_t>(chosen + 1) < choices.size()) {
+    --place;
+  } else if (NUStartsWith(button, "s_down") && static_cast<size_t>(chosen) + 1 < choices.size()) {
     std::swap(choices[chosen], choices[chosen + 1]);
+    ++place;
   }
   SetChoices(choices);
+  // The entry stays chosen, so that it can be moved on step by step.
+  if (place >= 0) *query = "ds_selval=" + std::to_string(place + 1);
   return 1;
 }
 

@@ -188,22 +188,27 @@ TEST_P(ColumnSetTest, ChoicesAreEditedAndShownEscapedButStoredAsTyped) {
   // The code of "x:y" is "x", shown with its label.
   EXPECT_TRUE(Has(Between(page, "[presets]\n", "[tail]"), "<option value=\"x\">y</option>"));
 
+  // Each edit reloads the page with the entry it left chosen.
   const struct {
     std::string request;
-    const char* choices;
+    const char* chosen;
   } edits[] = {
-      {"ds_selval=3&s_up=x", "\t<b>a,b</b>\tc\tx:y\t"},
-      {"ds_selval=1&s_down=x", "\tc\t<b>a,b</b>\tx:y\t"},
-      {"ds_selval=3&newval=z&s_selchg=x", "\tc\t<b>a,b</b>\tz\t"},
-      {"ds_selval=1&s_seldel=x", "\t<b>a,b</b>\tz\t"},
-      {"ds_selval=9&s_seldel=x", "\t<b>a,b</b>\tz\t"},
+      {"ds_selval=3&s_up=x", "&ds_selval=2"},    // c, x:y
+      {"ds_selval=1&s_down=x", "&ds_selval=2"},  // <b>a,b</b> moves down
+      {"ds_selval=3&newval=z&s_selchg=x", "&ds_selval=3"},
+      {"ds_selval=1&s_seldel=x", ""},
+      {"ds_selval=9&s_seldel=x", ""},            // no such entry
+      {"ds_selval=2&s_down=x", "&ds_selval=2"},  // already last
+      {"newval=w&s_seladd=x", "&ds_selval=3"},
   };
   for (const auto& edit : edits) {
     SCOPED_TRACE(edit.request);
-    ASSERT_TRUE(ReloadsTheList(Column("h_ctype=select&" + edit.request), "cdbcolset"));
+    const CgiResult result = Column("h_ctype=select&" + edit.request);
+    ASSERT_TRUE(ReloadsTheList(result, "cdbcolset")) << Code(result);
+    EXPECT_EQ(Between(result.Header(), "pg=cdbcolset", "\n"), edit.chosen);
   }
   Save("h_ctype=select&title=list");
-  EXPECT_EQ(Stored(2).Get(CdColumnField::kSelVal), "\t<b>a,b</b>\tz\t");
+  EXPECT_EQ(Stored(2).Get(CdColumnField::kSelVal), "\t<b>a,b</b>\tz\tw\t");
 }
 
 TEST_P(ColumnSetTest, AnExistingColumnKeepsItsKindAndGetsItsFieldsChanged) {
@@ -300,6 +305,24 @@ TEST_P(ColumnSetTest, ColumnIdsAndUsersThatMayNotReachTheColumn) {
     EXPECT_EQ(Code(Get("pg=cdbcolset&" + c.query, c.user)), c.code) << c.query;
   }
   EXPECT_EQ(Stored(1).Get(CdColumnField::kName), "name");
+}
+
+TEST_P(ColumnSetTest, BackDiscardsTheColumnAndKeepsTheTablesEdit) {
+  OpenNewColumn();
+  Save("h_ctype=string&title=kept");
+  // The table's edit goes on: a second column is opened and left by back.
+  ASSERT_TRUE(Has(Get("pg=cdbtblset&init=1&sv_tid=" + table_, admin_).Body(), "[tail]\n"));
+  ASSERT_TRUE(ReloadsTheList(Get("pg=cdbtblset&s_del=x&ds_cid=1", admin_), "cdbtblset"));
+  ASSERT_TRUE(Has(Get("pg=cdbtblset&s_new=x", admin_).Header(), "pg=cdbcolset"));
+  ASSERT_TRUE(Has(Column("sv_tid=" + table_ + "&init=1").Body(), "kind=[string]"));
+  const CgiResult back = Column("h_ctype=string&title=dropped&s_back=x");
+  EXPECT_TRUE(Has(back.Header(), "Location: qvocdb.exe?pg=cdbtblset&sv_tid=" + table_ + "\n"))
+      << back.Header();
+  // The column's form is gone, the table's edit stays for its OK.
+  EXPECT_EQ(Code(Column("")), "-20034");
+  ASSERT_TRUE(ReloadsTheList(Get("pg=cdbtblset&s_ok=x", admin_), "cdbtbllist"));
+  EXPECT_EQ(UserColumns(), 1);
+  EXPECT_EQ(Stored(2).Get(CdColumnField::kName), "kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ColumnSetTest, testing::Values("sqlite", "postgresql"));
