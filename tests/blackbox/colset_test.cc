@@ -325,6 +325,43 @@ TEST_P(ColumnSetTest, BackDiscardsTheColumnAndKeepsTheTablesEdit) {
   EXPECT_EQ(Stored(2).Get(CdColumnField::kName), "kept");
 }
 
+// The installed pages of the kinds, as the program fills them.
+class ColumnPagesTest : public DataListFixture {};
+
+TEST_P(ColumnPagesTest, EachKindsPageShowsItsSettingsFilledAndEscaped) {
+  const std::string admin = AddUser("kanri", "2");
+  const std::string table = AddTable("<orders>", {{3, "20", "name", "1"}}, nullptr);
+  const auto column = [&](const std::string& query) { return Get("pg=cdbcolset&" + query, admin); };
+  ASSERT_EQ(Code(Get("pg=cdbtblset&init=1&sv_tid=" + table, admin)), "(none)");
+  int place = 0;
+  for (const auto& kind : kKinds) {
+    SCOPED_TRACE(kind.kind);
+    ++place;
+    ASSERT_EQ(Code(column("sv_tid=" + table + "&init=1")), "(none)");
+    ASSERT_TRUE(ReloadsTheList(
+        column(std::string("h_ctype=string&ctype=") + kind.kind + "&s_chgsts=1"), "cdbcolset"));
+    if (kind.choices) {
+      column(std::string("h_ctype=") + kind.kind + "&newval=%3Ci%3E&s_seladd=x");
+    }
+    ASSERT_TRUE(ReloadsTheList(
+        column(std::string("h_ctype=") + kind.kind + "&title=%3Cb%3E%22&mustchk=1&s_x=x"),
+        "cdbcolset"));
+    const CgiResult page = column("");
+    const std::string body = page.Body();
+    ASSERT_EQ(Code(page), "(none)") << body;
+    EXPECT_TRUE(Has(body, "NAME=\"h_ctype\" VALUE=\"" + std::string(kind.kind) + "\"")) << body;
+    EXPECT_TRUE(Has(body, "<OPTION SELECTED VALUE=\"" + std::string(kind.kind) + "\">")) << body;
+    EXPECT_TRUE(Has(body, "VALUE=\"&lt;b&gt;&quot;\"")) << body;
+    EXPECT_TRUE(Has(body, "<INPUT CHECKED TYPE=\"checkbox\" NAME=\"mustchk\"")) << body;
+    EXPECT_TRUE(Has(body, "<SPAN ID=\"tblname\">&lt;orders&gt;</SPAN>")) << body;
+    EXPECT_FALSE(Has(body, "<b>\"")) << body;
+    EXPECT_FALSE(Has(body, "<i>")) << body;
+    EXPECT_FALSE(Has(body, "$")) << body;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ColumnPagesTest, testing::Values("sqlite", "postgresql"));
+
 INSTANTIATE_TEST_SUITE_P(Backends, ColumnSetTest, testing::Values("sqlite", "postgresql"));
 
 }  // namespace
