@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBGuard.h"
@@ -35,6 +38,17 @@ int CdSysDB::StoreLastSysId(CdDBConnection* connection, const char* table_kind, 
   });
 }
 
+int CdSysDB::NextSysId(CdDBConnection* connection, const char* table_kind, std::string* id,
+                       bool* exists) const {
+  const CdDBDialect& dialect = Dialect();
+  // The row is read for update, as for row ids: two runs creating tables at once must not
+  // both take the same id.
+  std::string sql = "SELECT LAST_ID FROM " + GetPrefix() + kCdSysTableLastIdSys +
+                    dialect.UpdateLockHint() + " WHERE TABLE_KIND='" + table_kind + "'" +
+                    dialect.UpdateLockClause();
+  return NextIdFromRow(connection, sql, GetPrefix() + "TM_LASTID_SYS:" + table_kind, id, exists);
+}
+
 int CdSysDB::AllocateSysId(CdDBConnection* connection, const char* table_kind, std::string* id,
                            bool store) {
   if (connection == nullptr || id == nullptr) return kCdDBErrArgument;
@@ -42,22 +56,40 @@ int CdSysDB::AllocateSysId(CdDBConnection* connection, const char* table_kind, s
   int rc = CdDBCheckId(table_kind);
   if (rc != 0) return rc;
   return CdDBGuarded([&] {
-    const CdDBDialect& dialect = Dialect();
-    // The row is read for update, as for row ids: two runs creating tables at once must not
-    // both take the same id.
-    std::string sql = "SELECT LAST_ID FROM " + GetPrefix() + kCdSysTableLastIdSys +
-                      dialect.UpdateLockHint() + " WHERE TABLE_KIND='" + table_kind + "'" +
-                      dialect.UpdateLockClause();
     std::string candidate;
     bool exists = false;
-    int rc = NextIdFromRow(connection, sql, GetPrefix() + "TM_LASTID_SYS:" + table_kind, &candidate,
-                           &exists);
+    int rc = NextSysId(connection, table_kind, &candidate, &exists);
     if (rc != 0) return rc;
     if (store) {
       rc = StoreLastSysId(connection, table_kind, candidate.c_str(), exists);
       if (rc != 0) return rc;
     }
     *id = candidate;
+    return kCdDBOk;
+  });
+}
+
+int CdSysDB::AllocateSysIds(CdDBConnection* connection, const char* table_kind, int count,
+                            std::vector<std::string>* ids) {
+  if (connection == nullptr || ids == nullptr || count < 1) return kCdDBErrArgument;
+  ids->clear();
+  int rc = CdDBCheckId(table_kind);
+  if (rc != 0) return rc;
+  return CdDBGuarded([&] {
+    std::vector<std::string> block(1);
+    bool exists = false;
+    int rc = NextSysId(connection, table_kind, &block[0], &exists);
+    if (rc != 0) return rc;
+    while (static_cast<int>(block.size()) < count) {
+      std::string next;
+      NextId(block.back().c_str(), &next);
+      // The first id has the full width: one that grows a digit is past the limit.
+      if (next.size() > block[0].size()) return kCdDBErrIdTooLong;
+      block.push_back(next);
+    }
+    rc = StoreLastSysId(connection, table_kind, block.back().c_str(), exists);
+    if (rc != 0) return rc;
+    *ids = std::move(block);
     return kCdDBOk;
   });
 }

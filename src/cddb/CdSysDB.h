@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cddb/CdDB.h"
 
@@ -25,6 +26,12 @@ class CdSysDB : public CdDB {
   // written back. -1103 when the id would exceed 12 characters. *id is empty on failure.
   [[nodiscard]] virtual int AllocateSysId(CdDBConnection* connection, const char* table_kind,
                                           std::string* id, bool store);
+  // Allocates count consecutive ids of a table kind at once (count 1 or more, else -1099):
+  // the first as AllocateSysId gives it, each further one the last plus one, and the last one
+  // written back; one lock and one write for the whole block. -1103 when an id would exceed
+  // 12 characters. *ids is empty on failure.
+  [[nodiscard]] virtual int AllocateSysIds(CdDBConnection* connection, const char* table_kind,
+                                           int count, std::vector<std::string>* ids);
 
   // The where condition of an id list on a column: "COLUMN IN(ids)" when the list holds a ","
   // (each entry must then be one quoted id: "'a','b'"), else "COLUMN='id'". The ids are
@@ -33,6 +40,12 @@ class CdSysDB : public CdDB {
                                             std::string* where);
   // The current local time as 14 digits (year to second).
   [[nodiscard]] static int NowText(std::string* out);
+
+ private:
+  // The next id of a table kind, its row locked for update; *exists tells whether the kind
+  // has a row yet.
+  int NextSysId(CdDBConnection* connection, const char* table_kind, std::string* id,
+                bool* exists) const;
 };
 
 // Sets each column whose text is given (not null) to its escaped and quoted text.

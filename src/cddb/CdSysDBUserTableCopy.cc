@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "cddb/CdColumn.h"
@@ -14,7 +17,6 @@
 #include "cddb/CdSysDBTable.h"
 #include "cddb/CdSysDBTableDef.h"
 #include "cddb/CdSysDBView.h"
-#include "cddb/CdSysDBViewCol.h"
 #include "cddb/CdSysDBViewWhere.h"
 #include "cddb/CdSysTables.h"
 #include "nu/NUSjisCut.h"
@@ -31,6 +33,12 @@ const char* Field(const CdDB& rows, int row, const char* column) {
 const char* Bound(const CdDB& rows, int row, const char* column) {
   const char* value = Field(rows, row, column);
   return CdDBIsEmptyText(value) ? nullptr : value;
+}
+
+// The same as a string, empty for null.
+std::string Text(const CdDB& rows, int row, const char* column) {
+  const char* value = Field(rows, row, column);
+  return value != nullptr ? value : "";
 }
 
 bool Is(const char* text, const char* expected) {
@@ -130,47 +138,149 @@ bool KeepsViewColumn(CdSysDBCopyMode mode, const char* kind, const char* colseqn
   return CdColumnParseInt(colseqno, &seqno) == 0 && seqno > 0;
 }
 
-// The view columns kept go in as one batch: a view has a row per column of the table, and
-// one statement each would cost a round trip each.
-int CopyViewColumns(const CopyTarget& copy, const char* kind, const char* source_view,
-                    const std::string& new_view) {
-  CdSysDBViewCol columns(copy.prefix, copy.connection->Dialect(), source_view, nullptr);
-  int rc = columns.LoadListColumns(copy.connection, nullptr);
+// A kept view of the source and what its copy is written with.
+struct CopiedView {
+  std::string source_id;
+  std::string new_id;
+  std::string kind;
+  std::string sql_form;  // the statements naming the copy's data table
+  std::string sql_real;
+  std::string note;
+};
+
+// Copied views by their source ids.
+using ViewsBySource = std::map<std::string, const CopiedView*>;
+
+// The views (all, or the saved search views only) by their source ids, and the where
+// condition of the source view ids on column. An empty *by_source leaves *where empty.
+int IndexViews(const std::vector<CopiedView>& views, bool searches_only, const char* column,
+               ViewsBySource* by_source, std::string* where) {
+  std::string ids;
+  for (const CopiedView& view : views) {
+    if (searches_only && !Is(view.kind.c_str(), kCdViewKindSearch)) continue;
+    (*by_source)[view.source_id] = &view;
+    if (!ids.empty()) ids += ',';
+    ids += "'" + view.source_id + "'";
+  }
+  if (by_source->empty()) return kCdDBOk;
+  // A list of one is its bare id.
+  if (by_source->size() == 1) ids = by_source->begin()->first;
+  return CdSysDB::BuildIdListWhere(column, ids.c_str(), where);
+}
+
+// The view columns of every kept view go in as one batch: a view has a row per column of the
+// table, and a statement each (or a select each) would cost a round trip each.
+int CopyViewColumns(const CopyTarget& copy, const std::vector<CopiedView>& views) {
+  ViewsBySource by_source;
+  std::string where;
+  int rc = IndexViews(views, false, "a.VIEW_ID", &by_source, &where);
+  if (rc != 0 || by_source.empty()) return rc;
+  const std::string table = std::string(copy.prefix) + kCdSysTableViewCol;
+  // As the list of a view selects them: only the rows whose column still exists.
+  CdDB rows(copy.prefix, copy.connection->Dialect());
+  rows.SetSQL(("select a.VIEW_ID,a.ID,a.COLUMN_ID,a.COLSEQNO,a.COLVIEW from " + table + " a," +
+               copy.prefix + kCdSysTableColumn + " b where " + where +
+               " and a.TABLE_ID=b.TABLE_ID and a.COLUMN_ID=b.COLUMN_ID order by a.VIEW_ID,"
+               "a.COLSEQNO")
+                  .c_str());
+  rc = rows.Select(copy.connection, 0, 0);
   if (rc != 0) return rc;
-  std::vector<int> kept;
-  for (int row = 1; row <= columns.GetRowCount(); ++row) {
-    if (KeepsViewColumn(copy.mode, kind, Field(columns, row, "COLSEQNO"))) kept.push_back(row);
+  std::vector<std::pair<int, const CopiedView*>> kept;
+  for (int row = 1; row <= rows.GetRowCount(); ++row) {
+    const auto view = by_source.find(Text(rows, row, "VIEW_ID"));
+    if (view == by_source.end()) return kCdDBErrNoColumn;
+    if (KeepsViewColumn(copy.mode, view->second->kind.c_str(), Field(rows, row, "COLSEQNO"))) {
+      kept.emplace_back(row, view->second);
+    }
   }
   if (kept.empty()) return kCdDBOk;
-  const std::string sql = "INSERT INTO " + columns.GetTableName() +
+  const std::string sql = "INSERT INTO " + table +
                           " (VIEW_ID,ID,TABLE_ID,COLUMN_ID,COLSEQNO,COLVIEW) VALUES (?,?,?,?,?,?)";
   size_t next = 0;
   return copy.connection->ExecuteBatch(sql.c_str(), 6, [&](const char** values) {
     if (next == kept.size()) return false;
-    const int row = kept[next++];
-    values[0] = new_view.c_str();
-    values[1] = Bound(columns, row, "ID");
+    const auto [row, view] = kept[next++];
+    values[0] = view->new_id.c_str();
+    values[1] = Bound(rows, row, "ID");
     values[2] = copy.new_id.c_str();
-    values[3] = Bound(columns, row, "COLUMN_ID");
-    values[4] = Bound(columns, row, "COLSEQNO");
-    values[5] = Bound(columns, row, "COLVIEW");
+    values[3] = Bound(rows, row, "COLUMN_ID");
+    values[4] = Bound(rows, row, "COLSEQNO");
+    values[5] = Bound(rows, row, "COLVIEW");
     return true;
   });
 }
 
-int CopyConditions(const CopyTarget& copy, const char* source_view, const std::string& new_view) {
+// The conditions of the saved search views go in as one batch, numbered 1, 2, ... within
+// each view in their order, as a new view numbers the conditions added to it.
+int CopyConditions(const CopyTarget& copy, const std::vector<CopiedView>& views) {
+  ViewsBySource by_source;
+  std::string where;
+  int rc = IndexViews(views, true, "a.VIEW_ID", &by_source, &where);
+  if (rc != 0 || by_source.empty()) return rc;
   CdSysDBViewWhere conditions(copy.prefix, copy.connection->Dialect());
-  int rc = conditions.LoadViewConditions(copy.connection, source_view, nullptr);
+  rc = conditions.LoadConditions(copy.connection, where.c_str(), 0, 0);
   if (rc != 0) return rc;
-  CdSysDBViewWhere added(copy.prefix, copy.connection->Dialect());
-  for (int row = 1; row <= conditions.GetRowCount(); ++row) {
+  struct Condition {
+    const CopiedView* view;
+    int number;
     std::string id;
-    rc = added.AddCondition(copy.connection, copy.new_id.c_str(), new_view.c_str(),
-                            Field(conditions, row, "COLUMN_ID"), Field(conditions, row, "COMPFLG"),
-                            Field(conditions, row, "COMPVAL"), &id);
-    if (rc != 0) return rc;
+    int row;
+  };
+  std::vector<Condition> added;
+  for (int row = 1; row <= conditions.GetRowCount(); ++row) {
+    const auto view = by_source.find(Text(conditions, row, "VIEW_ID"));
+    if (view == by_source.end() || CdDBIsEmptyText(Field(conditions, row, "COLUMN_ID"))) {
+      return kCdDBErrNoColumn;
+    }
+    const bool same_view = !added.empty() && added.back().view == view->second;
+    const int number = same_view ? added.back().number + 1 : 1;
+    added.push_back({view->second, number, std::to_string(number), row});
   }
-  return kCdDBOk;
+  if (added.empty()) return kCdDBOk;
+  const std::string sql = "INSERT INTO " + conditions.GetTableName() +
+                          " (ID,VIEW_ID,TABLE_ID,COLUMN_ID,COMPFLG,COMPVAL) VALUES (?,?,?,?,?,?)";
+  size_t next = 0;
+  return copy.connection->ExecuteBatch(sql.c_str(), 6, [&](const char** values) {
+    if (next == added.size()) return false;
+    const Condition& condition = added[next++];
+    values[0] = condition.id.c_str();
+    values[1] = condition.view->new_id.c_str();
+    values[2] = copy.new_id.c_str();
+    values[3] = Field(conditions, condition.row, "COLUMN_ID");
+    values[4] = Field(conditions, condition.row, "COMPFLG");
+    values[5] = Field(conditions, condition.row, "COMPVAL");
+    return true;
+  });
+}
+
+// The kept views go in as one batch under a block of new ids, registered now, each with its
+// kind, note and statements naming the copy's data table.
+int AddViews(const CopyTarget& copy, std::vector<CopiedView>* views) {
+  CdSysDBView added(copy.prefix, copy.connection->Dialect());
+  std::vector<std::string> ids;
+  int rc = added.AllocateSysIds(copy.connection, "2", static_cast<int>(views->size()), &ids);
+  if (rc != 0) return rc;
+  for (size_t i = 0; i < views->size(); ++i) (*views)[i].new_id = ids[i];
+  std::string now;
+  rc = CdSysDB::NowText(&now);
+  if (rc != 0) return rc;
+  const std::string sql = "INSERT INTO " + added.GetTableName() +
+                          " (VIEW_ID,SEQNO,REGIST_DATE,VIEW_KIND,TABLE_ID,NOTE,SQL_FORM,SQL_REAL)"
+                          " VALUES (?,?,?,?,?,?,?,?)";
+  size_t next = 0;
+  return copy.connection->ExecuteBatch(sql.c_str(), 8, [&](const char** values) {
+    if (next == views->size()) return false;
+    const CopiedView& view = (*views)[next++];
+    values[0] = view.new_id.c_str();
+    values[1] = view.new_id.c_str();
+    values[2] = now.c_str();
+    values[3] = view.kind.c_str();
+    values[4] = copy.new_id.c_str();
+    values[5] = view.note.c_str();
+    values[6] = view.sql_form.c_str();
+    values[7] = view.sql_real.c_str();
+    return true;
+  });
 }
 
 int CopyViews(const CopyTarget& copy) {
@@ -180,26 +290,20 @@ int CopyViews(const CopyTarget& copy) {
   if (rc != 0) return rc;
   const std::string from = CdColumnDataTable(copy.prefix, copy.source_id.c_str());
   const std::string to = CdColumnDataTable(copy.prefix, copy.new_id.c_str());
-  CdSysDBView added(copy.prefix, copy.connection->Dialect());
+  std::vector<CopiedView> kept;
   for (int row = 1; row <= views.GetRowCount(); ++row) {
     const char* view_id = Field(views, row, "VIEW_ID");
     const char* kind = Field(views, row, "VIEW_KIND");
     if (CdDBIsEmptyText(view_id) || CdDBIsEmptyText(kind)) return kCdDBErrNoColumn;
     if (!KeepsView(copy.mode, kind)) continue;
-    const char* sql_form = Field(views, row, "SQL_FORM");
-    const char* sql_real = Field(views, row, "SQL_REAL");
-    const std::string form = Renamed(sql_form, from, to);
-    const std::string real = Renamed(sql_real, from, to);
-    std::string new_view;
-    rc = added.AddView(copy.connection, copy.new_id.c_str(), nullptr, kind,
-                       sql_form != nullptr ? form.c_str() : nullptr,
-                       sql_real != nullptr ? real.c_str() : nullptr, Field(views, row, "NOTE"),
-                       &new_view);
-    if (rc == 0) rc = CopyViewColumns(copy, kind, view_id, new_view);
-    if (rc == 0 && Is(kind, kCdViewKindSearch)) rc = CopyConditions(copy, view_id, new_view);
-    if (rc != 0) return rc;
+    kept.push_back({view_id, "", kind, Renamed(Field(views, row, "SQL_FORM"), from, to),
+                    Renamed(Field(views, row, "SQL_REAL"), from, to), Text(views, row, "NOTE")});
   }
-  return kCdDBOk;
+  if (kept.empty()) return kCdDBOk;
+  rc = AddViews(copy, &kept);
+  if (rc == 0) rc = CopyViewColumns(copy, kept);
+  if (rc == 0) rc = CopyConditions(copy, kept);
+  return rc;
 }
 
 // The data table from the copied definition, so that it has the source's unique constraints

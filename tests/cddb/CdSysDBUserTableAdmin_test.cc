@@ -128,6 +128,28 @@ class UserTableAdminTest : public DictionaryTest {
     return traces;
   }
 
+  // The conditions of a table's views as "note ID COLUMN_ID COMPFLG COMPVAL" rows, each ended
+  // by "|", in note and ID order; NULL reads as empty.
+  std::string ConditionRows(const std::string& id) {
+    const std::string sql = "SELECT v.NOTE,w.ID,w.COLUMN_ID,w.COMPFLG,w.COMPVAL FROM " +
+                            Table("TM_VIEWWHERE") + " w," + Table("TM_VIEW") +
+                            " v WHERE w.VIEW_ID=v.VIEW_ID AND w.TABLE_ID='" + id +
+                            "' ORDER BY v.NOTE,w.ID";
+    EXPECT_EQ(conn_->Execute(sql.c_str(), nullptr, nullptr, nullptr, 0), 0);
+    std::string rows;
+    while (!conn_->IsEOF()) {
+      for (int column = 0; column < 5; ++column) {
+        const char* value = nullptr;
+        size_t length = 0;
+        EXPECT_EQ(conn_->GetFieldValue(&value, &length, column), 0);
+        rows += (column == 0 ? "" : " ") + std::string(value != nullptr ? value : "", length);
+      }
+      rows += "|";
+      if (conn_->MoveNext() != 0) break;
+    }
+    return rows;
+  }
+
   std::string Copy(CdSysDBCopyMode mode) {
     std::string id;
     EXPECT_EQ(
@@ -237,6 +259,28 @@ TEST_P(UserTableAdminTest, CopyTakesRightsAndViewsByMode) {
     EXPECT_EQ(QueryOne("SELECT STATUS FROM " + Table("TM_TABLE") + " WHERE TABLE_ID='" + id + "'"),
               "0");
   }
+}
+
+// Each saved search view of a copy has the source view's conditions, numbered from 1 within
+// the view.
+TEST_P(UserTableAdminTest, CopyKeepsTheConditionsOfEverySearchView) {
+  CdSysDBView views(prefix_.c_str(), conn_->Dialect());
+  std::string theirs;
+  ASSERT_EQ(views.AddView(conn_.get(), source_.c_str(), nullptr, "3", nullptr, "SELECT 1", "theirs",
+                          &theirs),
+            0);
+  CdSysDBViewWhere conditions(prefix_.c_str(), conn_->Dialect());
+  std::string condition;
+  ASSERT_EQ(conditions.AddCondition(conn_.get(), source_.c_str(), theirs.c_str(), "2", nullptr,
+                                    "a'b", &condition),
+            0);
+  ASSERT_EQ(conditions.AddCondition(conn_.get(), source_.c_str(), theirs.c_str(), "3", "1", "",
+                                    &condition),
+            0);
+  const std::string copy = Copy(CdSysDBCopyMode::kRightsForAll);
+  const std::string source_rows = ConditionRows(source_);
+  EXPECT_EQ(source_rows, "mine 1 1 2 x|theirs 1 2  a'b|theirs 2 3 1 |");
+  EXPECT_EQ(ConditionRows(copy), source_rows);
 }
 
 // The copy's data table is made from its definition: the attachment table is there and the
