@@ -15,15 +15,16 @@ constexpr int kLongestNumber = 38;
 // Choice values and user ids are kept in a data column of a length the page does not ask.
 constexpr CdColumnKind kKinds[] = {
     {"string", "qvocomcolumnset_string.html", kCdColumnText, kCdColumnTextArea, 100, kLongestText,
-     false, true},
-    {"number", "qvocomcolumnset_number.html", kCdColumnNumber, 0, 9, kLongestNumber, false, true},
-    {"dateymd", "qvocomcolumnset_dateymd.html", kCdColumnDate, 0, 8, 0, false, true},
-    {"check", "qvocomcolumnset_check.html", kCdColumnMultiChoice, 0, 255, 0, true, false},
-    {"radio", "qvocomcolumnset_radio.html", kCdColumnSingleChoice, 0, 255, 0, true, true},
-    {"select", "qvocomcolumnset_select.html", kCdColumnListChoice, 0, 255, 0, true, true},
-    {"file", "qvocomcolumnset_file.html", kCdColumnAttachmentText, 0, 9, 0, false, false},
-    {"seluser", "qvocomcolumnset_seluser.html", kCdColumnUser, 0, 12, 0, false, false},
-    {"selcsm", "qvocomcolumnset_selcsm.html", kCdColumnCustomer, 0, 12, 0, false, true},
+     false, true, false},
+    {"number", "qvocomcolumnset_number.html", kCdColumnNumber, 0, 9, kLongestNumber, false, true,
+     false},
+    {"dateymd", "qvocomcolumnset_dateymd.html", kCdColumnDate, 0, 8, 0, false, true, false},
+    {"check", "qvocomcolumnset_check.html", kCdColumnMultiChoice, 0, 255, 0, true, false, false},
+    {"radio", "qvocomcolumnset_radio.html", kCdColumnSingleChoice, 0, 255, 0, true, true, false},
+    {"select", "qvocomcolumnset_select.html", kCdColumnListChoice, 0, 255, 0, true, true, false},
+    {"file", "qvocomcolumnset_file.html", kCdColumnAttachmentText, 0, 9, 0, false, false, false},
+    {"seluser", "qvocomcolumnset_seluser.html", kCdColumnUser, 0, 12, 0, false, false, false},
+    {"selcsm", "qvocomcolumnset_selcsm.html", kCdColumnCustomer, 0, 12, 0, false, true, true},
 };
 
 }  // namespace

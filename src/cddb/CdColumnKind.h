@@ -13,6 +13,7 @@ struct CdColumnKind {
   int longest_length;           // the largest COLUMN_LEN the screen takes; 0: not asked
   bool has_choices;             // edited with a choice list (SELVAL)
   bool may_be_unique;           // the unique setting means something for the kind
+  bool needs_customers;         // offered only while the customer module is on
 };
 
 // The kinds in the order of the kind select.

@@ -1,11 +1,14 @@
 #include "qvown/QVOWnColumnSet.h"
 
+#include <cstring>
 #include <string>
 
 #include "cddb/CdColumnChoices.h"
 #include "cddb/CdColumnType.h"
 #include "cddb/CdDB.h"
 #include "cddb/CdDBStatus.h"
+#include "cddb/CdSysDBDynamic.h"
+#include "cddb/CdSysTables.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
@@ -57,8 +60,25 @@ int QVOWnColumnSet::Prepare() {
   rc = FindColumn(&stored_);
   if (rc != 0) return rc;
   rc = store_->IsInit() ? StartColumn(stored_) : ReadColumn();
+  if (rc == 0) rc = ReadCustomerModule();
   if (rc != 0) return rc;
-  SetTemplateName(Kind().column_template);
+  const CdColumnKind& kind =
+      Kind().needs_customers && !customers_on_ ? CdColumnKindNamed("string") : Kind();
+  SetTemplateName(kind.column_template);
+  return 0;
+}
+
+int QVOWnColumnSet::ReadCustomerModule() {
+  CdDBConnection* connection = App()->GetConnection();
+  CdSysDBDynamic module(kCdDBTablePrefix, connection->Dialect(), nullptr, kCdSysModuleTableId);
+  const int rc = module.SelectByKey(connection, kCdSysModuleCustomer, "ID", true);
+  if (rc != 0) {
+    QVO_LOG_LINE("[%s:%d] iret=[%d] db=[%d:%s]", rc, connection->GetErrorCode(),
+                 connection->GetErrorMessage());
+    return kWnErrDbSelect;
+  }
+  const char* off = QVOWnRowText(&module, 1, kCdSysModuleOffColumn);
+  customers_on_ = off[0] == '\0' || strcmp(off, "0") == 0;
   return 0;
 }
 

@@ -30,7 +30,8 @@ class QVOWnColumnSet : public QVOWn {
   // of it: -20013 for an id that names no user column of the definition; an empty id is a
   // new column. On "init" the column's form starts from the definition (a new column as a
   // "string"), else from the column's work file (-20034 when it is missing or of another
-  // column). The page is the one of the column's kind.
+  // column). The page is the one of the column's kind; a customer column is shown as a string
+  // while the customer module is off (-20018 when the module table cannot be read).
   [[nodiscard]] int Prepare() override;
   // The form's values: "sv_tid", "sv_cid", "tablename", "h_ctype" and "ctype" (the kind and
   // its place in the kind select), the fields of the column and the "disabled_..." switches.
@@ -42,7 +43,8 @@ class QVOWnColumnSet : public QVOWn {
   // be written). "s_ok" checks the settings (-20130 to -20136) and puts the column into the
   // definition: a new column as one to add under the next free id; then it returns to the
   // table setting page. "s_back" drops the column's work file and returns there. "s_chgsts"
-  // changes the kind of a new column (-20137 for any other, -20013 for an unknown kind).
+  // changes the kind of a new column (-20137 for any other, -20013 for an unknown kind, -20138
+  // for a customer column while the customer module is off).
   // "s_seladd", "s_selchg", "s_seldel", "s_up", "s_down" edit the choice list with "newval"
   // and the chosen entry "ds_selval", which stays chosen on the page shown again (-20133 for a
   // choice with a tab or line break).
@@ -58,6 +60,7 @@ class QVOWnColumnSet : public QVOWn {
   // Where the column stands: not yet in the definition, added by it, or in the database.
   enum class Standing { kNew, kToAdd, kStored };
 
+  int ReadCustomerModule();
   int FindColumn(CdColumn** found);
   int StartColumn(const CdColumn* found);
   int ReadColumn();
@@ -88,6 +91,7 @@ class QVOWnColumnSet : public QVOWn {
   CdSysDBTableDef def_;
   CdColumn* stored_ = nullptr;  // the column in def_, or null for a new one
   CdColumn column_;             // the column as its form stands
+  bool customers_on_ = false;   // the customer module is on
 };
 
 #endif  // QVO_QVOWN_QVOWNCOLUMNSET_H_

@@ -157,6 +157,7 @@ int QVOWnColumnSet::ChangeKind() {
     return kWnErrBadName;
   }
   if (kind == &Kind()) return 1;
+  if (kind->needs_customers && !customers_on_) return kWnErrCustomersOff;
   // A column made or to be made keeps its type: its data column is made with it.
   if (standing() != Standing::kNew) return kWnErrColumnKindFixed;
   column_.Set(CdColumnField::kColumnType, std::to_string(kind->new_column_type).c_str());

@@ -11,5 +11,6 @@ constexpr int kWnErrNoChoices = -20134;        // a choice column without choice
 constexpr int kWnErrChoiceTooLong = -20135;    // the choices do not fit the column's length
 constexpr int kWnErrColumnPreset = -20136;     // the preset value does not fit the column
 constexpr int kWnErrColumnKindFixed = -20137;  // the kind of a column already made
+constexpr int kWnErrCustomersOff = -20138;     // a customer column while customers are off
 
 #endif  // QVO_QVOWN_QVOWNCOLUMNSETSTATUS_H_

@@ -9,6 +9,7 @@
 
 #include "DataListFixture.h"
 #include "cddb/CdSysDBTableDef.h"
+#include "cddb/CdSysTables.h"
 
 namespace qvotest {
 namespace {
@@ -20,10 +21,12 @@ constexpr const char* kTableSetTemplate =
 
 // A column page that shows its values and form fields on lines of their own, with the
 // choice lists between marks for the kinds that have them.
-std::string ColumnTemplate(bool choices) {
+std::string ColumnTemplate(const std::string& kind, bool choices) {
   std::string text =
       "<html><head>\n<!--meta_s-->\n<!--meta_e-->\n<!--css_s-->\n<!--css_e-->\n</head><body>\n"
-      "kind=[$h_ctype$]\ncid=[$sv_cid$]\nlocked=[$disabled_type$]\n"
+      "page=[" +
+      kind +
+      "]\nkind=[$h_ctype$]\ncid=[$sv_cid$]\nlocked=[$disabled_type$]\n"
       "<input type=\"text\" name=\"title\" value=\"\">\n"
       "<input type=\"text\" name=\"length\" value=\"\">\n";
   if (choices) {
@@ -53,10 +56,17 @@ class ColumnSetTest : public DataListFixture {
     const std::string pages = install_->home() + "/qvopage/";
     WriteFile(pages + "qvocdbtableset.html", kTableSetTemplate);
     for (const auto& kind : kKinds) {
-      WriteFile(pages + "qvocomcolumnset_" + kind.kind + ".html", ColumnTemplate(kind.choices));
+      WriteFile(pages + "qvocomcolumnset_" + kind.kind + ".html",
+                ColumnTemplate(kind.kind, kind.choices));
     }
     admin_ = AddUser("kanri", "2");
     table_ = AddTable("orders", {{3, "20", "name", "1"}}, nullptr);
+    SwitchCustomers(true);
+  }
+
+  // The customer module, which an installation starts with off.
+  void SwitchCustomers(bool on) {
+    SetValue(kCdSysModuleTableId, kCdSysModuleCustomer, kCdSysModuleOffColumn, on ? "0" : "1");
   }
 
   CgiResult Column(const std::string& query) { return Get("pg=cdbcolset&" + query, admin_); }
@@ -326,7 +336,14 @@ TEST_P(ColumnSetTest, BackDiscardsTheColumnAndKeepsTheTablesEdit) {
 }
 
 // The installed pages of the kinds, as the program fills them.
-class ColumnPagesTest : public DataListFixture {};
+class ColumnPagesTest : public DataListFixture {
+ protected:
+  void SetUp() override {
+    DataListFixture::SetUp();
+    if (IsSkipped()) return;
+    SetValue(kCdSysModuleTableId, kCdSysModuleCustomer, kCdSysModuleOffColumn, "0");
+  }
+};
 
 TEST_P(ColumnPagesTest, EachKindsPageShowsItsSettingsFilledAndEscaped) {
   const std::string admin = AddUser("kanri", "2");
@@ -361,6 +378,20 @@ TEST_P(ColumnPagesTest, EachKindsPageShowsItsSettingsFilledAndEscaped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ColumnPagesTest, testing::Values("sqlite", "postgresql"));
+
+TEST_P(ColumnSetTest, CustomerColumnsNeedTheCustomerModule) {
+  OpenNewColumn();
+  ChooseKind("selcsm", {});
+  Save("h_ctype=selcsm&title=client");
+  SwitchCustomers(false);
+  // A customer column is then shown as a string; no new one can be made.
+  ASSERT_TRUE(Has(Get("pg=cdbtblset&init=1&sv_tid=" + table_, admin_).Body(), "[tail]\n"));
+  const std::string page = Column("sv_tid=" + table_ + "&sv_cid=2&init=1").Body();
+  EXPECT_TRUE(Has(page, "page=[string]\nkind=[selcsm]")) << page;
+  OpenNewColumn();
+  EXPECT_EQ(Code(Column("h_ctype=string&ctype=selcsm&s_chgsts=1")), "-20138");
+  EXPECT_TRUE(Has(Column("").Body(), "page=[string]\nkind=[string]"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Backends, ColumnSetTest, testing::Values("sqlite", "postgresql"));
 
