@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kFileMissing = -16;
 constexpr const char* kDisabled = "disabled=true";
 
 // A user column of the definition that a column page may open.
@@ -128,7 +127,7 @@ int QVOWnColumnSet::ReadColumn() {
   // The form of another column or table is one left behind by an earlier visit.
   if (rc != 0 || kept.table_id != table_id_ || kept.columns.size() != 1 ||
       kept.columns[0]->Get(CdColumnField::kColumnId) != column_id_) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d] cid=[%s]", rc == kFileMissing ? rc : 0, column_id_.c_str());
+    QVO_LOG_LINE("[%s:%d] ret=[%d] cid=[%s]", rc, column_id_.c_str());
     return kWnErrColumnFile;
   }
   column_ = *kept.columns[0];

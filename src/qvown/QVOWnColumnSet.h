@@ -52,7 +52,6 @@ class QVOWnColumnSet : public QVOWn {
 
  protected:
   void SetStore(std::unique_ptr<QVOioParamMgr> store) { store_ = std::move(store); }
-  QVOioParamMgr* Store() const { return store_.get(); }
   // The table being set up: an id that passed CdColumnCheckTableId.
   void SetTableId(const std::string& table_id) { table_id_ = table_id; }
 
