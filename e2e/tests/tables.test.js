@@ -13,6 +13,19 @@ const tableName = '会議室予約';
 const renamed = '会議室予約（本社）';
 const copyHeader = '【コピー】';
 
+// The columns the administrator defines, one of each kind: the kind's label in the column
+// page's select, the settings typed there and, for choices, the choice list.
+const columns = [
+  { kind: '文字列', title: '件名', fields: { length: '100' }, must: true },
+  { kind: '数値', title: '人数', fields: { length: '4', unit_label: '名' } },
+  { kind: '日付', title: '予約日' },
+  { kind: 'チェックボックス', title: '設備', choices: ['プロジェクター', 'ホワイトボード'] },
+  { kind: 'ラジオボタン', title: '区分', choices: ['社内', '社外'] },
+  { kind: 'リスト', title: '会議室', choices: ['第1会議室', '第2会議室'] },
+  { kind: '添付ファイル', title: '資料', checks: ['thumbnail'] },
+  { kind: 'ユーザー選択', title: '担当者' },
+];
+
 // Runs an action that loads a new document into the frame and waits for it.
 async function follow(frame, action) {
   await Promise.all([frame.waitForNavigation(), action()]);
@@ -87,6 +100,58 @@ describe('the table administration', { timeout: 300000 }, () => {
     assert.deepEqual(await qvo.visiblePlaceholders(main), []);
     await qvo.screenshot(admin.page, 'tablelist-1366x768');
   });
+  it('defines a column of each kind through the column page', async () => {
+    await openTableList();
+    await follow(main, () => main.locator('table.grid a', { hasText: tableName }).click());
+    await qvo.assertNoMessage(main);
+    for (const column of columns) {
+      await press(main, 's_new');
+      await qvo.assertNoMessage(main);
+      const kind = main.locator('select[name="ctype"]');
+      if ((await kind.locator('option:checked').textContent()) !== column.kind) {
+        await follow(main, () => kind.selectOption({ label: column.kind }));
+        await qvo.assertNoMessage(main);
+      }
+      await main.locator('input[name="title"]').fill(column.title);
+      for (const [name, value] of Object.entries(column.fields || {})) {
+        await main.locator(`input[name="${name}"]`).fill(value);
+      }
+      for (const name of column.checks || []) await main.locator(`input[name="${name}"]`).check();
+      if (column.must) await main.locator('input[name="mustchk"]').check();
+      for (const choice of column.choices || []) {
+        await main.locator('input[name="newval"]').fill(choice);
+        await press(main, 's_seladd');
+        await qvo.assertNoMessage(main);
+      }
+      if (column.choices) {
+        const listed = await main.locator('select[name="ds_selval"] option').allTextContents();
+        assert.deepEqual(
+          listed.map((text) => text.replace(/^●/, '')),
+          column.choices,
+          `${column.title}: the choice list`,
+        );
+        await qvo.screenshot(admin.page, 'columnset-choices-1366x768');
+      }
+      assert.deepEqual(await qvo.visiblePlaceholders(main), [], column.title);
+      if (column.kind === '文字列') await qvo.screenshot(admin.page, 'columnset-string-1366x768');
+      await press(main, 's_ok');
+      await qvo.assertNoMessage(main);
+    }
+    const captions = await main.locator('table.form a').allTextContents();
+    assert.deepEqual(captions.map((text) => text.trim()), columns.map((column) => column.title));
+    await qvo.screenshot(admin.page, 'tableset-1366x768');
+    await press(main, 's_ok');
+    await qvo.assertNoMessage(main);
+    const ids = sql(
+      `SELECT COLUMN_ID FROM QUVOTM_COLUMN WHERE TABLE_ID='${tid}' AND COLUMN_ID > 0 ` +
+        `ORDER BY SEQNO;`,
+    ).split('\n');
+    assert.equal(ids.length, columns.length);
+    const attachment = Number(ids[columns.findIndex((column) => column.kind === '添付ファイル')]);
+    const name = `QUVO_TBLATT${tid}COL${String(attachment).padStart(9, '0')}`;
+    assert.equal(sql(`SELECT COUNT(*) FROM sqlite_master WHERE name='${name}';`), '1');
+  });
+
   it('starts the table, which the index then lists', async () => {
     await openTableList();
     await check(tid);
@@ -97,6 +162,30 @@ describe('the table administration', { timeout: 300000 }, () => {
     const index = await reloadIndex();
     const listed = index.find((table) => table.tid === tid);
     assert.ok(listed && listed.name === tableName && !listed.stopped, 'not listed as started');
+  });
+
+  it('takes a row through the data entry and lists it', async () => {
+    await main.goto(`${installation.base}/qvocdb.exe?pg=cdbdatalist&init=1&sv_c_tid=${tid}`);
+    await qvo.assertNoMessage(main);
+    await press(main, 's_new');
+    await qvo.assertNoMessage(main);
+    const cell = (caption) =>
+      main
+        .locator('table.form tr')
+        .filter({ has: main.locator('td.l font.l', { hasText: new RegExp(`^${caption}$`) }) })
+        .locator('td')
+        .nth(1);
+    await cell('件名').locator('input[type="text"]').fill('定例会議');
+    await cell('人数').locator('input[type="text"]').fill('8');
+    await cell('区分').locator('input[type="radio"][value="社外"]').check();
+    await cell('会議室').locator('select').selectOption('第2会議室');
+    await cell('設備').locator('input[type="checkbox"][value="ホワイトボード"]').check();
+    await press(main, 's_ok');
+    await qvo.assertNoMessage(main);
+    const text = await main.locator('table.grid').innerText();
+    for (const shown of ['定例会議', '8名', '社外', '第2会議室', 'ホワイトボード']) {
+      assert.ok(text.includes(shown), `${shown} is not in the list`);
+    }
   });
 
   it('renames the table', async () => {
