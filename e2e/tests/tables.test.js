@@ -139,6 +139,10 @@ describe('the table administration', { timeout: 300000 }, () => {
     }
     const captions = await main.locator('table.form a').allTextContents();
     assert.deepEqual(captions.map((text) => text.trim()), columns.map((column) => column.title));
+    // The guidance names the must mark, since a must column is there, but no unique one.
+    const guide = await main.locator('p.guide').first().innerText();
+    assert.match(guide, /（必須）/);
+    assert.doesNotMatch(guide, /（重複不可）/);
     await qvo.screenshot(admin.page, 'tableset-1366x768');
     await press(main, 's_ok');
     await qvo.assertNoMessage(main);

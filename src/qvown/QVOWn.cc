@@ -261,6 +261,22 @@ int QVOWn::StoreValue(DovNUTemplateToOutput* renderer, const char* name, const c
   return 0;
 }
 
+int QVOWn::SetGuidanceSwitches(DovNUTemplateToOutput* renderer, bool must, bool unique) {
+  const struct {
+    const char* start;
+    const char* end;
+    bool shown;
+  } notes[] = {{"guidance_must_s", "guidance_must_e", must},
+               {"guidance_uniq_s", "guidance_uniq_e", unique},
+               {"guidance_none_s", "guidance_none_e", !must && !unique}};
+  for (const auto& note : notes) {
+    int rc = StoreValue(renderer, note.start, note.shown ? "" : "<!--", 0);
+    if (rc == 0) rc = StoreValue(renderer, note.end, note.shown ? "" : "-->", 0);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
 int QVOWn::RunWithDatabase(int no_database) {
   if (app_ == nullptr || app_->GetConnection() == nullptr) {
     QVO_LOG_LINE("[%s:%d] app=[%d]", app_ != nullptr);

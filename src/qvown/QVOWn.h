@@ -124,6 +124,9 @@ class QVOWn {
   // store the same names again); -20023 (logged with name and value) on failure.
   [[nodiscard]] int StoreValue(DovNUTemplateToOutput* renderer, const char* name, const char* value,
                                int mode);
+  // Shows the template's notes on must and unique columns ("guidance_must_s/_e",
+  // "guidance_uniq_s/_e") only when such columns are there, else "guidance_none_s/_e".
+  [[nodiscard]] int SetGuidanceSwitches(DovNUTemplateToOutput* renderer, bool must, bool unique);
 
  private:
   NUString template_name_;

@@ -73,19 +73,7 @@ int QVOWnDetail::SetGuidance(DovNUTemplateToOutput* renderer, int from_column_id
       must = true;
     }
   }
-  const struct {
-    const char* start;
-    const char* end;
-    bool shown;
-  } notes[] = {{"guidance_must_s", "guidance_must_e", must},
-               {"guidance_uniq_s", "guidance_uniq_e", unique},
-               {"guidance_none_s", "guidance_none_e", !must && !unique}};
-  for (const auto& note : notes) {
-    int rc = StoreValue(renderer, note.start, note.shown ? "" : "<!--", 0);
-    if (rc == 0) rc = StoreValue(renderer, note.end, note.shown ? "" : "-->", 0);
-    if (rc != 0) return rc;
-  }
-  return 0;
+  return SetGuidanceSwitches(renderer, must, unique);
 }
 
 int QVOWnDetail::WriteInputBlock(DovNUTemplateToOutput* renderer, const char* mode,

@@ -161,13 +161,20 @@ int QVOWnTableSet::AppendRow(const CdColumn& column, bool chosen, std::string* o
 int QVOWnTableSet::WriteBody(DovNUTemplateToOutput* renderer) {
   std::string user_rows;
   std::string fixed_rows;
+  bool must = false;
+  bool unique = false;
   for (const auto& column : def_.columns) {
     if (column->change_mark() == kCdColumnToDrop) continue;
     const bool chosen = IsChoosable(*column);
+    if (chosen) {
+      unique = unique || column->IsUnique();
+      must = must || (column->IsMust() && !column->IsUnique());
+    }
     int rc = AppendRow(*column, chosen, chosen ? &user_rows : &fixed_rows);
     if (rc != 0) return rc;
   }
-  int rc = StoreValue(renderer, "sv_tid", table_id_.c_str(), 1);
+  int rc = SetGuidanceSwitches(renderer, must, unique);
+  if (rc == 0) rc = StoreValue(renderer, "sv_tid", table_id_.c_str(), 1);
   if (rc == 0) rc = StoreValue(renderer, "tablename", def_.name.c_str(), 1);
   if (rc == 0) rc = OutputUpTo(renderer, "<!--input_s-->", "<!--input_e-->");
   if (rc == 0) rc = Emit(user_rows);

@@ -173,6 +173,17 @@ TEMPLATES = {
             "&dispmd=next&ds_tid=$ds_tid$&sv_cdbid=$sv_cdbid$&sv_bpg=$sv_bpg$",
             '<table class="form">\n<!--input_s-->\n<!--input_e-->\n</table>'],
     },
+    "qvocdbsearch.html": {
+        "marks": META + STYLE + ["<!--input_s-->", "<!--input_e-->"],
+        "values": COMMON | {"tblname", "ds_tid"},
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="pg" value="$cmd$">',
+            '<input type="hidden" name="ds_tid" value="$ds_tid$">',
+            'name="s_ok" value="検索" class="primary"', 'name="s_back"',
+            'button.name.indexOf("s_sv_")',
+            '<table class="form">\n<!--input_s-->\n<!--input_e-->\n</table>'],
+    },
     "qvocomseluser.html": {
         "marks": META + STYLE + ["<!--gid_s-->", "<!--gid_e-->", "<!--selid_s-->",
                                  "<!--selid_e-->", "<!--uid_s-->", "<!--uid_e-->"],
@@ -217,7 +228,8 @@ TEMPLATES = {
     "qvocdbtableset.html": {
         "marks": META + STYLE + ["<!--input_s-->", "<!--input_e-->", "<!--inputd_s-->",
                                  "<!--inputd_e-->"],
-        "values": COMMON | {"sv_tid", "tablename"},
+        "values": COMMON | {"sv_tid", "tablename", "guidance_must_s", "guidance_must_e",
+                            "guidance_uniq_s", "guidance_uniq_e"},
         "requires": [
             '<form name="frmmain" method="post" action="$cginm$">',
             '<input type="hidden" name="pg" value="$cmd$">',
