@@ -12,6 +12,7 @@
 #include "qvocdb/QVOWnCDBDataList.h"
 #include "qvocdb/QVOWnCDBHead.h"
 #include "qvocdb/QVOWnCDBMain.h"
+#include "qvocdb/QVOWnCDBSearch.h"
 #include "qvocdb/QVOWnCDBTIdx.h"
 #include "qvocdb/QVOWnCDBTableEdit.h"
 #include "qvocdb/QVOWnCDBTableList.h"
@@ -51,6 +52,11 @@ int RunDataEntry(QVOAppCgiCdb* app) {
 
 int RunDataEntryCopy(QVOAppCgiCdb* app) {
   QVOWnCDBDataEntryCopy screen(app);
+  return screen.Run();
+}
+
+int RunSearch(QVOAppCgiCdb* app) {
+  QVOWnCDBSearch screen(app);
   return screen.Run();
 }
 
@@ -111,7 +117,7 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbtidx", QVOPageMatch::kExact, "QVOWnCDBTIdx", RunTableIndex},
     {"cdbdataentry", QVOPageMatch::kExact, "QVOWnCDBDataEntry", RunDataEntry},
     {"cdbdatacpyentry", QVOPageMatch::kExact, "QVOWnCDBDataEntryCopy", RunDataEntryCopy},
-    {"cdbsearch", QVOPageMatch::kExact, "QVOWnCDBSearch", nullptr},
+    {"cdbsearch", QVOPageMatch::kExact, "QVOWnCDBSearch", RunSearch},
     {"cdbexp", QVOPageMatch::kExact, "QVOWnCDBExp", nullptr},
     {"cdbimp", QVOPageMatch::kExact, "QVOWnCDBImp", nullptr},
     {"usersel", QVOPageMatch::kContains, "QVOWnSelUser", RunSelUser},

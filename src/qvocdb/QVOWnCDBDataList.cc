@@ -23,6 +23,8 @@
 namespace {
 
 constexpr char kSearchStore[] = "cdbsearchtmp";
+// The page that lists the result of the search form.
+constexpr char kResultPage[] = "cdbsearchlist";
 constexpr char kChosenColumnsFile[] = "cdbdatalistdispcol";
 constexpr int kNoFile = -16;
 
@@ -69,6 +71,7 @@ int QVOWnCDBDataList::Prepare() {
     return rc;
   }
   SetTableId(table_id);
+  SetResultList(strcmp(PageName(), kResultPage) == 0);
   selected_view_ = StoreText("sv_vid_sel");
   where_view_ = StoreText("sv_vid_whe");
   rc = ReadTable();
@@ -289,7 +292,7 @@ int QVOWnCDBDataList::SetPageValues(DovNUTemplateToOutput* renderer) {
       {"fnd_list", !selected},
       {"s_listcolset", !selected && rows},
       {"inp_list", editable && rows},
-      {"backbtn", strcmp(PageName(), "cdbsearchlist") == 0 && where_view_.empty()},
+      {"backbtn", strcmp(PageName(), kResultPage) == 0 && where_view_.empty()},
   };
   for (const Block& block : blocks) {
     const std::string name = block.name;

@@ -21,6 +21,14 @@ QVOWnListSettings SearchListSettings(QVOWnListSettings settings) {
 
 }  // namespace
 
+int QVOWnSearchCondition(const CdDBDialect& dialect, const QVOWnDictColumn& dict,
+                         const std::string& from, const std::string& to, std::string* sql) {
+  // Text columns are matched anywhere in the value; the other types ignore the flag.
+  return CdViewAppendCondition(dialect, dict.NameA().c_str(), from.c_str(), to.c_str(),
+                               dict.column.Get(CdColumnField::kColumnType).c_str(), true,
+                               kCdViewMatchContains, sql);
+}
+
 QVOWnListSearch::QVOWnListSearch(QVOAppCgi* app, QVOWnListSettings settings,
                                  const char* search_page)
     : QVOWnList(app, SearchListSettings(std::move(settings))),
@@ -32,6 +40,8 @@ int QVOWnListSearch::OpenSearchStore(std::unique_ptr<QVOioParamMgr>* store) {
   NUNVList request;
   store->reset(new (std::nothrow) QVOioParamMgr());
   int rc = *store == nullptr ? kWnErrNoMemory : App()->Request().ToNVList(&request);
+  // The "init" of a result list starts the list's own store afresh, not the search it shows.
+  if (rc == 0 && result_list_) request.Remove("init");
   if (rc == 0) rc = (*store)->Init(request, search_page_.c_str());
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] errno=[%d] page=[%s]", rc, errno, search_page_.c_str());
@@ -71,10 +81,7 @@ int QVOWnListSearch::BuildSearchCondition(const NUParamMgr& store,
 int QVOWnListSearch::AddCondition(const QVOWnDictColumn& dict, const std::string& from,
                                   const std::string& to, std::string* condition) {
   std::string sql;
-  // Text columns are matched anywhere in the value; the other types ignore the flag.
-  const int rc = CdViewAppendCondition(
-      App()->GetConnection()->Dialect(), dict.NameA().c_str(), from.c_str(), to.c_str(),
-      dict.column.Get(CdColumnField::kColumnType).c_str(), true, kCdViewMatchContains, &sql);
+  const int rc = QVOWnSearchCondition(App()->GetConnection()->Dialect(), dict, from, to, &sql);
   if (rc != 0) {
     NameTheColumn(dict, kWnErrCondition);
     QVO_LOG_LINE("[%s:%d] ret=[%d] fld=[%s]", rc, dict.NameA().c_str());

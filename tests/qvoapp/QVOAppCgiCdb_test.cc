@@ -90,7 +90,7 @@ TEST(QVOAppCgiCdbTest, PagesWithoutAScreenAnswerUnknownPageAndLogTheName) {
   ASSERT_NE(QVOioObjApp::Instance(), nullptr);
   const std::string long_name(5000, 'q');
   for (const char* name :
-       {"cdbsearch", "cdbviewentry", "nosuchpage", "xcsmsel", long_name.c_str()}) {
+       {"cdbviewlist", "cdbviewentry", "nosuchpage", "xcsmsel", long_name.c_str()}) {
     TestCdbApp app;
     app.Page(name);
     EXPECT_EQ(app.Main(), kAppErrUnknownPage) << name;
