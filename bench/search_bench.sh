@@ -51,12 +51,6 @@ PY
 # Rows of the result table of a backend, fields joined by "|".
 results=()
 
-# The hit count the page shows ("N 件", 件 in CP932, tags and spaces between), or nothing.
-hit_count() {
-  { LC_ALL=C grep -aoP '[0-9][0-9,]*(?=(<[^>]*>|\s|&nbsp;)*\x8c\x8f)' "$1" || true; } |
-    head -1 | tr -d ,
-}
-
 bench_backend() {  # DRIVER
   local driver=$1 home=$work/$1
   init_installation "$driver" "$home"

@@ -73,6 +73,13 @@ message_text() {  # FILE
   { grep -ai 'id="msg\(ref\)\?"' "$1" || true; } | sed 's/<[^>]*>//g' | iconv -f CP932 -t UTF-8 -c
 }
 
+# The hit count a list page in FILE shows ("N 件", 件 in CP932, tags and spaces between), or
+# nothing.
+hit_count() {  # FILE
+  { LC_ALL=C grep -aoP '[0-9][0-9,]*(?=(<[^>]*>|\s|&nbsp;)*\x8c\x8f)' "$1" || true; } |
+    head -1 | tr -d ,
+}
+
 # A cost per request divided by another, or "-" when either failed.
 cost_ratio() {  # MS BASE_MS
   awk -v a="$1" -v b="$2" 'BEGIN {
