@@ -10,8 +10,7 @@
 #include "cddb/CdSysDBTable.h"
 #include "cddb/CdSysDBTableDef.h"
 #include "cddb/CdSysDBView.h"
-#include "cddb/CdSysDBViewCol.h"
-#include "cddb/CdSysDBViewWhere.h"
+#include "cddb/CdSysDBViewRemove.h"
 #include "cddb/CdSysTables.h"
 
 namespace {
@@ -22,16 +21,12 @@ int RemoveViews(CdDBConnection* connection, const char* prefix, const std::strin
   const std::string where = "TABLE_ID='" + table_id + "'";
   int rc = views.LoadViews(connection, where.c_str(), 0, 0, false);
   if (rc != 0) return rc;
-  CdSysDBViewWhere conditions(prefix, connection->Dialect());
   for (int row = 1; row <= views.GetRowCount(); ++row) {
     const char* view_id = nullptr;
     if (views.GetValueByName(row, "VIEW_ID", &view_id) != 1 || CdDBIsEmptyText(view_id)) {
       return kCdDBErrNoColumn;
     }
-    CdSysDBViewCol view_columns(prefix, connection->Dialect(), view_id, nullptr);
-    rc = view_columns.RemoveListColumns(connection);
-    if (rc == 0) rc = conditions.RemoveConditions(connection, view_id, nullptr);
-    if (rc == 0) rc = views.RemoveViews(connection, view_id);
+    rc = CdSysDBRemoveView(connection, prefix, view_id);
     if (rc != 0) return rc;
   }
   // Users' own column choices name the table on every row, whichever view they belong to.

@@ -1,7 +1,6 @@
 #include "qvocdb/QVOWnCDBTableList.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -10,23 +9,13 @@
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
 #include "qvocdb/QVOCdbAdminPage.h"
+#include "qvocdb/QVOCdbPaging.h"
 #include "qvown/QVOWnStatus.h"
 
 namespace {
 
 constexpr const char* kTemplate = "qvocdbtablelist.html";
 constexpr int kRowsPerPage = 100;
-
-// The offset of the last page of count tables (0 when there are none).
-int LastPageStart(int count) { return count > 0 ? (count - 1) - (count - 1) % kRowsPerPage : 0; }
-
-// The first row shown for a requested offset: an offset at or past the end, however far,
-// goes back to the start of the last page, and a negative one to the first.
-int FirstShownRow(const char* requested, int count) {
-  const int first = requested != nullptr ? atoi(requested) : 0;
-  if (first >= 1 && first >= count) return LastPageStart(count);
-  return first < 0 ? 0 : first;
-}
 
 }  // namespace
 
@@ -64,21 +53,10 @@ int QVOWnCDBTableList::SetPageValues(DovNUTemplateToOutput* renderer) {
 }
 
 int QVOWnCDBTableList::SetPagingValues(DovNUTemplateToOutput* renderer, int first, int count) {
-  const bool previous = first > 0;
-  const bool next = first + kRowsPerPage < count;
-  const int last = LastPageStart(count);
-  int rc = StoreValue(renderer, "rowfld", "sv_row", 0);
-  if (rc == 0) rc = StoreValue(renderer, "prow", std::to_string(first - kRowsPerPage).c_str(), 0);
-  if (rc == 0) rc = StoreValue(renderer, "ppage_s", previous ? "" : "<!--", 0);
-  if (rc == 0) rc = StoreValue(renderer, "ppage_e", previous ? "" : "-->", 0);
-  if (rc == 0) rc = StoreValue(renderer, "nrow", std::to_string(first + kRowsPerPage).c_str(), 0);
-  if (rc == 0) rc = StoreValue(renderer, "npage_s", next ? "" : "<!--", 0);
-  if (rc == 0) rc = StoreValue(renderer, "npage_e", next ? "" : "-->", 0);
-  if (rc == 0) rc = StoreValue(renderer, "hitnum", std::to_string(count).c_str(), 0);
-  if (rc == 0) {
-    rc = StoreValue(renderer, "curpage", std::to_string(first / kRowsPerPage + 1).c_str(), 0);
+  int rc = 0;
+  for (const auto& [name, value] : QVOCdbPagingValues(first, kRowsPerPage, count)) {
+    if (rc == 0) rc = StoreValue(renderer, name.c_str(), value.c_str(), 0);
   }
-  if (rc == 0) rc = StoreValue(renderer, "lrow", std::to_string(last).c_str(), 0);
   return rc;
 }
 
@@ -93,7 +71,7 @@ int QVOWnCDBTableList::WriteBody(DovNUTemplateToOutput* renderer) {
     return kWnErrDbSelect;
   }
   const int count = tables_->GetRowCount();
-  const int first = FirstShownRow(store_->Get("sv_row"), count);
+  const int first = QVOCdbFirstShownRow(store_->Get("sv_row"), kRowsPerPage, count);
   const char* reload = store_->Get("menureload");
   const bool any = count > 0;
   const bool system = strcmp(PageName(), "cdbsystbllist") == 0;

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "cddb/CdDB.h"
-#include "cddb/CdDBAcc.h"
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDB.h"
@@ -13,11 +12,11 @@
 #include "nu/NUStatus.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
-#include "qvobase/QVOioObjApp.h"
 #include "qvodb/QVOdbUser.h"
 #include "qvown/QVOWnColumnRender.h"
 #include "qvown/QVOWnHtml.h"
 #include "qvown/QVOWnStatus.h"
+#include "qvown/QVOWnTableAccess.h"
 
 namespace {
 
@@ -159,26 +158,7 @@ int QVOWnDynamic::StoreIds(const char* name, std::vector<const char*>* ids) cons
 
 int QVOWnDynamic::ReadTableAccess() {
   if (table_access_ >= 0) return 0;
-  const QVOioObjApp* settings = QVOioObjApp::Existing();
-  if (settings != nullptr && settings->IsAdministrator()) {
-    table_access_ = kCdDBAdministratorKind;
-    return 0;
-  }
-  NUString user_id;
-  if (settings == nullptr || settings->GetUserId(&user_id) != 0) {
-    QVO_LOG_LINE("[%s:%d]");
-    return kWnErrNoUser;
-  }
-  CdDBConnection* connection = App()->GetConnection();
-  CdDBAcc access(kCdDBTablePrefix, connection->Dialect());
-  const int kind = access.GetUserTableKind(connection, table_id_.c_str(), user_id.CStr());
-  if (kind < 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d] db=[%d:%s]", kind, connection->GetErrorCode(),
-                 connection->GetErrorMessage());
-    return kWnErrDbSelect;
-  }
-  table_access_ = kind;
-  return 0;
+  return QVOWnReadUserAccess(App()->GetConnection(), table_id_, &table_access_);
 }
 
 int QVOWnDynamic::CheckAccess(bool all) {

@@ -17,6 +17,7 @@
 #include "qvown/QVOWnColumnRender.h"
 #include "qvown/QVOWnHtml.h"
 #include "qvown/QVOWnOption.h"
+#include "qvown/QVOWnRowsPerPage.h"
 #include "qvown/QVOWnStatus.h"
 #include "qvown/QVOWnThumbnails.h"
 
@@ -68,16 +69,8 @@ int QVOWnList::RowsPerPage() {
   if (settings_.page_size_record.empty() || settings_.page_size_column.empty()) {
     return kDefaultRowsPerPage;
   }
-  std::unique_ptr<CdSysDBDynamic> record;
-  int rc = App()->CreateDynamicAccess(settings_.page_size_record.c_str(), &record, false);
-  if (rc == 0) rc = record->SelectAll(App()->GetConnection(), nullptr);
-  if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d] rec=[%s]", rc, settings_.page_size_record.c_str());
-    return kDefaultRowsPerPage;
-  }
-  const int rows =
-      StoreNumber(QVOWnRowText(record.get(), 1, settings_.page_size_column.c_str()), 0);
-  return rows > 0 ? rows : kDefaultRowsPerPage;
+  return QVOWnRowsPerPage(App(), settings_.page_size_record.c_str(),
+                          settings_.page_size_column.c_str());
 }
 
 int QVOWnList::MapColumns() {

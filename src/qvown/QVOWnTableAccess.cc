@@ -1,0 +1,31 @@
+#include "qvown/QVOWnTableAccess.h"
+
+#include "cddb/CdDBAcc.h"
+#include "cddb/CdDBConnection.h"
+#include "cddb/CdDBRight.h"
+#include "nu/NUString.h"
+#include "qvobase/QVOSettings.h"
+#include "qvobase/QVOioObjApp.h"
+#include "qvown/QVOWnStatus.h"
+
+int QVOWnReadUserAccess(CdDBConnection* connection, const std::string& table_id, int* kind) {
+  const QVOioObjApp* settings = QVOioObjApp::Existing();
+  if (settings != nullptr && settings->IsAdministrator()) {
+    *kind = kCdDBAdministratorKind;
+    return 0;
+  }
+  NUString user_id;
+  if (settings == nullptr || settings->GetUserId(&user_id) != 0) {
+    QVO_LOG_LINE("[%s:%d]");
+    return kWnErrNoUser;
+  }
+  CdDBAcc access(kCdDBTablePrefix, connection->Dialect());
+  const int found = access.GetUserTableKind(connection, table_id.c_str(), user_id.CStr());
+  if (found < 0) {
+    QVO_LOG_LINE("[%s:%d] ret=[%d] db=[%d:%s]", found, connection->GetErrorCode(),
+                 connection->GetErrorMessage());
+    return kWnErrDbSelect;
+  }
+  *kind = found;
+  return 0;
+}
