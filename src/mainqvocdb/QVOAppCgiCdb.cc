@@ -17,6 +17,7 @@
 #include "qvocdb/QVOWnCDBTableEdit.h"
 #include "qvocdb/QVOWnCDBTableList.h"
 #include "qvocdb/QVOWnCDBTableSet.h"
+#include "qvocdb/QVOWnCDBViewList.h"
 #include "qvown/QVOWnFrame.h"
 #include "qvown/QVOWnMessage.h"
 #include "qvown/QVOWnSelAtt.h"
@@ -62,6 +63,11 @@ int RunSearch(QVOAppCgiCdb* app) {
 
 int RunTableIndex(QVOAppCgiCdb* app) {
   QVOWnCDBTIdx screen(app);
+  return screen.Run();
+}
+
+int RunViewList(QVOAppCgiCdb* app) {
+  QVOWnCDBViewList screen(app);
   return screen.Run();
 }
 
@@ -112,7 +118,7 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbmain", QVOPageMatch::kExact, "QVOWnCDBMain", RunMain},
     {"cdbdatalist", QVOPageMatch::kExact, "QVOWnCDBDataList", RunDataList},
     {"cdbsearchlist", QVOPageMatch::kExact, "QVOWnCDBDataList", RunDataList},
-    {"cdbviewlist", QVOPageMatch::kExact, "QVOWnCDBViewList", nullptr},
+    {"cdbviewlist", QVOPageMatch::kExact, "QVOWnCDBViewList", RunViewList},
     {"cdbviewentry", QVOPageMatch::kExact, "QVOWnCDBViewEntry", nullptr},
     {"cdbtidx", QVOPageMatch::kExact, "QVOWnCDBTIdx", RunTableIndex},
     {"cdbdataentry", QVOPageMatch::kExact, "QVOWnCDBDataEntry", RunDataEntry},

@@ -225,6 +225,22 @@ TEMPLATES = {
             'href="$cginm$?pg=cdbtblset&sv_tid=$ID$&sv_bpg=$bpg$&init=1"',
             'href="$cginm$?pg=cdbtbledit&ds_tid=$ID$&sv_bpg=$bpg$"', "$tablename$", "$status$"],
     },
+    "qvocdbviewlist.html": {
+        "marks": META + STYLE + ["<!--title_s-->", "<!--title_e-->", "<!--list_s-->",
+                                 "<!--list_e-->"],
+        "values": COMMON | {
+            "menureload", "rowspan", "sv_tid", "updown", "rowfld", "prow", "nrow", "lrow",
+            "hitnum", "curpage", "ppage_s", "ppage_e", "npage_s", "npage_e"},
+        "regions": [("<!--list_s-->", "<!--list_e-->",
+                     COMMON | {"sv_tid", "class", "sv_vid", "viewname", "ds_ID", "checked"})],
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="pg" value="$cmd$">', 'name="s_new" value="新規作成"',
+            'name="s_del" value="削除"', "$updown$",
+            '<input type="checkbox" name="ds_ID" value="$sv_vid$" $checked$>',
+            'href="$cginm$?pg=cdbdatalist&sv_c_tid=$sv_tid$&sv_vid_sel=&sv_vid_whe=$sv_vid$&init=1"',
+            'href="$cginm$?pg=cdbviewentry&sv_tid=$sv_tid$&sv_vid=$sv_vid$&init=1"', "$viewname$"],
+    },
     "qvocdbtableset.html": {
         "marks": META + STYLE + ["<!--input_s-->", "<!--input_e-->", "<!--inputd_s-->",
                                  "<!--inputd_e-->"],
