@@ -17,6 +17,7 @@
 #include "qvocdb/QVOWnCDBTableEdit.h"
 #include "qvocdb/QVOWnCDBTableList.h"
 #include "qvocdb/QVOWnCDBTableSet.h"
+#include "qvocdb/QVOWnCDBViewEntry.h"
 #include "qvocdb/QVOWnCDBViewList.h"
 #include "qvown/QVOWnFrame.h"
 #include "qvown/QVOWnMessage.h"
@@ -71,6 +72,11 @@ int RunViewList(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunViewEntry(QVOAppCgiCdb* app) {
+  QVOWnCDBViewEntry screen(app);
+  return screen.Run();
+}
+
 int RunTableList(QVOAppCgiCdb* app) {
   QVOWnCDBTableList screen(app);
   return screen.Run();
@@ -119,7 +125,7 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbdatalist", QVOPageMatch::kExact, "QVOWnCDBDataList", RunDataList},
     {"cdbsearchlist", QVOPageMatch::kExact, "QVOWnCDBDataList", RunDataList},
     {"cdbviewlist", QVOPageMatch::kExact, "QVOWnCDBViewList", RunViewList},
-    {"cdbviewentry", QVOPageMatch::kExact, "QVOWnCDBViewEntry", nullptr},
+    {"cdbviewentry", QVOPageMatch::kExact, "QVOWnCDBViewEntry", RunViewEntry},
     {"cdbtidx", QVOPageMatch::kExact, "QVOWnCDBTIdx", RunTableIndex},
     {"cdbdataentry", QVOPageMatch::kExact, "QVOWnCDBDataEntry", RunDataEntry},
     {"cdbdatacpyentry", QVOPageMatch::kExact, "QVOWnCDBDataEntryCopy", RunDataEntryCopy},

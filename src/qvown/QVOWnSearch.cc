@@ -1,6 +1,7 @@
 #include "qvown/QVOWnSearch.h"
 
 #include <cstring>
+#include <utility>
 
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOLocalize.h"
@@ -137,34 +138,43 @@ int QVOWnSearch::AfterField(int row, const char* value, std::string* out) {
   return WriteField(row, end.c_str(), form, out);
 }
 
-int QVOWnSearch::Save(std::string* query) {
+int QVOWnSearch::ReadCheckedValues(NUNVList* kept, std::vector<QVOWnSearchValue>* values) {
+  values->clear();
   // A command run has not read the dictionary yet.
   int rc = Dictionary().empty() ? OpenTable() : 0;
   if (rc != 0) return rc;
-  // The search store is written afresh: the values of this table's columns and nothing else.
-  NUNVList kept;
-  rc = kept.AddString("init", "1");
-  if (rc == 0) rc = kept.AddString(kTableField, TableId().c_str());
-  if (rc != 0) return kWnErrNoMemory;
   const CdDBDialect& dialect = App()->GetConnection()->Dialect();
   for (size_t index = 0; index < Dictionary().size(); ++index) {
     const int row = static_cast<int>(index);
     if (!FieldState(row)) continue;
     const QVOWnDictColumn& dict = Dictionary()[index];
-    std::string from;
-    std::string to;
-    rc = ReadSearchField(*Store(), dict, IsRange(row) ? "sv_s" : "sv_", &kept, &from);
-    if (rc == 0 && IsRange(row)) rc = ReadSearchField(*Store(), dict, "sv_e", &kept, &to);
+    QVOWnSearchValue value;
+    value.row = row;
+    rc = ReadSearchField(*Store(), dict, IsRange(row) ? "sv_s" : "sv_", kept, &value.from);
+    if (rc == 0 && IsRange(row)) rc = ReadSearchField(*Store(), dict, "sv_e", kept, &value.to);
     if (rc != 0) return rc;
     std::string condition;
-    rc = QVOWnSearchCondition(dialect, dict, from, to, &condition);
+    rc = QVOWnSearchCondition(dialect, dict, value.from, value.to, &condition);
     if (rc != 0) {
       // The message is that of the builder's reason (kept as the last database error).
       NameTheColumn(dict, rc);
       QVO_LOG_LINE("[%s:%d] ret=[%d] fld=[%s]", rc, dict.NameA().c_str());
       return kWnErrFieldRead;
     }
+    if (!condition.empty()) values->push_back(std::move(value));
   }
+  return 0;
+}
+
+int QVOWnSearch::Save(std::string* query) {
+  // The search store is written afresh: the values of this table's columns and nothing else.
+  NUNVList kept;
+  int rc = kept.AddString("init", "1");
+  if (rc == 0) rc = kept.AddString(kTableField, TableId().c_str());
+  if (rc != 0) return kWnErrNoMemory;
+  std::vector<QVOWnSearchValue> values;
+  rc = ReadCheckedValues(&kept, &values);
+  if (rc != 0) return rc;
   QVOioParamMgr search;
   rc = search.Init(kept, search_store_.c_str());
   if (rc != 0) {

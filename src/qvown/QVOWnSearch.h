@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "nu/NUNVList.h"
 #include "qvobase/QVOioParamMgr.h"
@@ -18,6 +19,14 @@
 // does the search store (which the result list reads) get the table's values, and nothing
 // else, before the browser is sent to the result page with "init=1". The form starts from the
 // search store when it holds a search of the same table.
+// The checked value of one field of the form: a dictionary row and its value (a range: its
+// start and end).
+struct QVOWnSearchValue {
+  int row = 0;
+  std::string from;
+  std::string to;
+};
+
 class QVOWnSearch : public QVOWnDetail {
  public:
   // result_page: the page name of the result list, with its query; search_store: the store the
@@ -64,16 +73,22 @@ class QVOWnSearch : public QVOWnDetail {
   void SetResultPage(std::string page) { result_page_ = std::move(page); }
   // The name under which the stores keep the table their values belong to.
   static const char* TableField();
-
- private:
   // True for the columns of the form that compare a range.
   bool IsRange(int row) const;
+  // The value of a field as the form starts (prefix "sv_", "sv_s" or "sv_e"): "" without a
+  // source.
+  [[nodiscard]] virtual int StartValue(int row, const char* prefix, std::string* value) const;
+  // Reads every field of the form from the page's store and checks it with the condition
+  // builder; the fields with a value go to *values. With `kept`, the posted pieces are added
+  // to it. -20036 for a refused value (the builder's status kept as the last database error,
+  // the column's NAME handed to the message); nothing is read after it.
+  [[nodiscard]] int ReadCheckedValues(NUNVList* kept, std::vector<QVOWnSearchValue>* values);
+
+ private:
   // Reads one field of a column from `store` (prefix "sv_", "sv_s" or "sv_e"); with `copy`,
   // the posted pieces it was read from are added to it.
   int ReadSearchField(const NUParamMgr& store, const QVOWnDictColumn& dict, const char* prefix,
                       NUNVList* copy, std::string* value) const;
-  // The value of a field as the form starts: "" without a source.
-  int StartValue(int row, const char* prefix, std::string* value) const;
 
   std::string result_page_;
   std::string search_store_;
