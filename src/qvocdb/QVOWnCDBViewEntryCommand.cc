@@ -9,6 +9,7 @@
 #include "cddb/CdSysDBViewRemove.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
+#include "qvocdb/QVOCdbCompareFlag.h"
 #include "qvocdb/QVOWnCDBViewEntry.h"
 #include "qvown/QVOWnStatus.h"
 
@@ -17,23 +18,6 @@ namespace {
 constexpr int kViewErrNoName = -24007;       // the view has no name
 constexpr int kViewErrNameTooLong = -24008;  // the view's name is longer than NOTE holds
 constexpr size_t kMaxViewName = 255;
-
-// The COMPFLG of a condition row by COLUMN_TYPE, null for a type whose condition is not kept.
-// `upper` is set for the end value of a range.
-const char* CompareFlag(const std::string& type, bool upper, const std::string& value) {
-  const auto is = [&type](std::initializer_list<const char*> types) {
-    for (const char* one : types) {
-      if (type == one) return true;
-    }
-    return false;
-  };
-  if (is({"6", "12", "5"})) return upper ? "4" : "6";
-  if (is({"16", "17"})) return value == "0" ? "4" : "6";
-  if (is({"7", "8", "9"})) return "7";
-  if (is({"18"})) return "1";
-  if (is({"3", "4", "22", "23", "24"})) return "2";
-  return nullptr;
-}
 
 // An untouched date or date-and-time field posts 8 or 14 blanks.
 bool IsBlank(const std::string& value) {
@@ -135,7 +119,7 @@ int QVOWnCDBViewEntry::AddConditionRows(const QVOWnSearchValue& value) {
   } bounds[] = {{&value.from, false}, {&value.to, true}};
   CdDBConnection* connection = App()->GetConnection();
   for (const auto& bound : bounds) {
-    const char* flag = CompareFlag(type, bound.upper, *bound.text);
+    const char* flag = QVOCdbCompareFlag(type, bound.upper, *bound.text);
     if (flag == nullptr || bound.text->empty() || IsBlank(*bound.text)) continue;
     std::string id;
     const int rc = conditions_->AddCondition(connection, TableId().c_str(), view_id_.c_str(),
