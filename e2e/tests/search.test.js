@@ -103,7 +103,7 @@ describe('searching and saved views', { timeout: 300000 }, () => {
     if (installation) await installation.stop();
   });
 
-  it('finds rows by a partial text and a date range and goes back with the values kept', async () => {
+  it('finds rows by a partial text and a date range, and back shows the values', async () => {
     await openList();
     // The day of the launch, read from its entry form.
     const launch = main.locator('table.grid tr', { hasText: '新製品の発表会' });
