@@ -151,9 +151,12 @@ class DateType : public CdColumnType {
     rc = DateBound(to, true, &high);
     if (rc != 0) return rc;
     if (!low.empty() && !high.empty() && low > high) return kCdDBErrDateRange;
-    if (!low.empty()) AppendBound(dialect, column, ">=", low, "      ", sql);
+    // A missing value fails a lower bound whether it reads as NULL or as blanks; compared as
+    // it is, the column lets the planner weigh the range by what it knows of the values.
+    const bool bare = !low.empty();
+    if (!low.empty()) AppendBound(dialect, column, bare, ">=", low, "      ", sql);
     if (!low.empty() && !high.empty()) *sql += " and ";
-    if (!high.empty()) AppendBound(dialect, column, "<=", high, "999999", sql);
+    if (!high.empty()) AppendBound(dialect, column, bare, "<=", high, "999999", sql);
     return kCdDBOk;
   }
 
@@ -213,16 +216,23 @@ class DateType : public CdColumnType {
            type == "2";
   }
 
-  // A missing value reads as blanks, which sort before every digit.
-  void AppendBound(const CdDBDialect& dialect, const char* column, const char* comparison,
-                   const std::string& date, const char* time, std::string* sql) const {
+  // A missing value reads as blanks, which sort before every digit; a bare bound compares
+  // the column itself, for a range whose lower bound leaves missing values out anyway.
+  void AppendBound(const CdDBDialect& dialect, const char* column, bool bare,
+                   const char* comparison, const std::string& date, const char* time,
+                   std::string* sql) const {
     *sql += '(';
-    *sql += dialect.IsNullFunction();
-    *sql += '(';
-    *sql += column;
-    *sql += ", '";
-    *sql += parts_ == 6 ? kDateTimeBlanks : kDateBlanks;
-    *sql += "')";
+    if (bare) {
+      *sql += dialect.RangeColumnPrefix();
+      *sql += column;
+    } else {
+      *sql += dialect.IsNullFunction();
+      *sql += '(';
+      *sql += column;
+      *sql += ", '";
+      *sql += parts_ == 6 ? kDateTimeBlanks : kDateBlanks;
+      *sql += "')";
+    }
     *sql += comparison;
     *sql += '\'';
     *sql += date;

@@ -114,7 +114,7 @@ class NumberType : public CdColumnType {
     return kCdDBOk;
   }
 
-  int AppendCondition(const CdDBDialect& /*dialect*/, const char* column, const char* from,
+  int AppendCondition(const CdDBDialect& dialect, const char* column, const char* from,
                       const char* to, bool /*like*/, int /*mode*/,
                       std::string* sql) const override {
     std::string low;
@@ -130,9 +130,10 @@ class NumberType : public CdColumnType {
       if (rc != 0) return rc;
     }
     if (!low.empty() && !high.empty() && low_value > high_value) return kCdDBErrIdUnsafe;
-    if (!low.empty()) *sql += std::string(column) + ">=" + low;
+    const std::string operand = std::string(dialect.RangeColumnPrefix()) + column;
+    if (!low.empty()) *sql += operand + ">=" + low;
     if (!low.empty() && !high.empty()) *sql += " and ";
-    if (!high.empty()) *sql += std::string(column) + "<=" + high;
+    if (!high.empty()) *sql += operand + "<=" + high;
     return kCdDBOk;
   }
 };

@@ -8,6 +8,8 @@ void CdDBDialect::AddUniqueStatement(const char* table, const char* column, cons
       std::string("alter table ") + table + " add constraint " + name + " unique (" + column + ")";
 }
 
+const char* CdDBDialect::RangeColumnPrefix() const { return ""; }
+
 const CdDBDialect* CdDBDialectFor(const char* driver) {
   const CdDBBackend* backend = CdDBFindBackend(driver);
   return backend == nullptr ? nullptr : &backend->dialect();

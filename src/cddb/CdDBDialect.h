@@ -93,6 +93,13 @@ class CdDBDialect {
   // than stepping.
   virtual void AppendRowLimit(int offset, int count, std::string* sql) const = 0;
 
+  // Written before a column in the bounds of a number or date range. A sort index covers much of
+  // the table for a typical range, yet a planner without value statistics seeks through it
+  // and looks up every row it holds, which costs more than reading the table; this keeps such
+  // a planner off the index ("+" on SQLite). Empty by default: PostgreSQL, once analysed,
+  // chooses well, and an expression in place of the column would only blind it.
+  virtual const char* RangeColumnPrefix() const;
+
   // Written after a term of ORDER BY or of an index so that NULL comes before every value in
   // ascending order and after every value in descending order (SQLite's own rule); may be
   // empty.

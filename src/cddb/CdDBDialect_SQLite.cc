@@ -87,6 +87,11 @@ class SQLiteDialect : public CdDBDialect {
 
   const char* NullsOrder(bool /*descending*/) const override { return ""; }
 
+  // SQLite as built here keeps no histogram of a column (no sqlite_stat4): even after ANALYZE
+  // it takes any range for a small part of its index. "+" drops the column's affinity, which
+  // changes no comparison: a bound is already a literal of the column's kind.
+  const char* RangeColumnPrefix() const override { return "+"; }
+
   // Row triggers: each changed row moves the counter by one.
   void RowCounterDropStatements(const char* data_table,
                                 std::vector<std::string>* statements) const override {

@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kCol = "COL000000001";
 
-// "{E}" stands for the dialect's LIKE escape clause, "{N}" for its null function.
+// "{E}" stands for the dialect's LIKE escape clause, "{N}" for its null function, "{R}" for
+// what it writes before a column in the bounds of a range.
 std::string Expand(const std::string& text, const CdDBDialect& dialect) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -22,6 +23,9 @@ std::string Expand(const std::string& text, const CdDBDialect& dialect) {
       i += 2;
     } else if (text.compare(i, 3, "{N}") == 0) {
       out += dialect.IsNullFunction();
+      i += 2;
+    } else if (text.compare(i, 3, "{R}") == 0) {
+      out += dialect.RangeColumnPrefix();
       i += 2;
     } else {
       out += text[i];
@@ -76,11 +80,11 @@ TEST(CdViewConditionTest, BuildsTheConditionOfEveryColumnType) {
       {kCol, "x", nullptr, "24", false, 0, 0, "COL000000001 like '%x%'{E}"},
       {kCol, "x_", nullptr, "23", true, 2, 0, "COL000000001 like 'x\\_%'{E}"},
       // Number ranges.
-      {kCol, "10", "20", "5", false, 2, 0, "COL000000001>=10 and COL000000001<=20"},
-      {kCol, "10", nullptr, "5", false, 2, 0, "COL000000001>=10"},
-      {kCol, "", "20", "5", false, 2, 0, "COL000000001<=20"},
-      {kCol, "-5.5", "0", "5", false, 2, 0, "COL000000001>=-5.5 and COL000000001<=0"},
-      {kCol, "10 \t", "10", "5", false, 2, 0, "COL000000001>=10 and COL000000001<=10"},
+      {kCol, "10", "20", "5", false, 2, 0, "{R}COL000000001>=10 and {R}COL000000001<=20"},
+      {kCol, "10", nullptr, "5", false, 2, 0, "{R}COL000000001>=10"},
+      {kCol, "", "20", "5", false, 2, 0, "{R}COL000000001<=20"},
+      {kCol, "-5.5", "0", "5", false, 2, 0, "{R}COL000000001>=-5.5 and {R}COL000000001<=0"},
+      {kCol, "10 \t", "10", "5", false, 2, 0, "{R}COL000000001>=10 and {R}COL000000001<=10"},
       {kCol, "", "", "5", false, 2, 0, ""},
       {kCol, "20", "10", "5", false, 2, kCdDBErrIdUnsafe, ""},
       {kCol, "10", "9.99", "5", false, 2, kCdDBErrIdUnsafe, ""},
@@ -93,26 +97,26 @@ TEST(CdViewConditionTest, BuildsTheConditionOfEveryColumnType) {
       {kCol, "+5", nullptr, "5", false, 2, kCdDBErrIdUnsafe, ""},
       // Date ranges: missing months and days take the first or last of the range.
       {kCol, "2024", "202402", "6", false, 2, 0,
-       "({N}(COL000000001, '        ')>='20240101') and "
-       "({N}(COL000000001, '        ')<='20240229')"},
+       "({R}COL000000001>='20240101') and "
+       "({R}COL000000001<='20240229')"},
       {kCol, "2023    ", "202302  ", "6", false, 2, 0,
-       "({N}(COL000000001, '        ')>='20230101') and "
-       "({N}(COL000000001, '        ')<='20230228')"},
+       "({R}COL000000001>='20230101') and "
+       "({R}COL000000001<='20230228')"},
       {kCol, "2024", "2024", "6", false, 2, 0,
-       "({N}(COL000000001, '        ')>='20240101') and "
-       "({N}(COL000000001, '        ')<='20241231')"},
-      {kCol, "20240115", "", "6", false, 2, 0, "({N}(COL000000001, '        ')>='20240115')"},
+       "({R}COL000000001>='20240101') and "
+       "({R}COL000000001<='20241231')"},
+      {kCol, "20240115", "", "6", false, 2, 0, "({R}COL000000001>='20240115')"},
       {kCol, nullptr, "20240115", "6", false, 2, 0, "({N}(COL000000001, '        ')<='20240115')"},
       {kCol, "20240229", "20240229", "6", false, 2, 0,
-       "({N}(COL000000001, '        ')>='20240229') and "
-       "({N}(COL000000001, '        ')<='20240229')"},
+       "({R}COL000000001>='20240229') and "
+       "({R}COL000000001<='20240229')"},
       // An invalid month without a day, or an invalid day, takes the default.
       {kCol, "202413", "202413", "6", false, 2, 0,
-       "({N}(COL000000001, '        ')>='20240101') and "
-       "({N}(COL000000001, '        ')<='20241231')"},
+       "({R}COL000000001>='20240101') and "
+       "({R}COL000000001<='20241231')"},
       {kCol, "20240200", "20240200", "6", false, 2, 0,
-       "({N}(COL000000001, '        ')>='20240201') and "
-       "({N}(COL000000001, '        ')<='20240229')"},
+       "({R}COL000000001>='20240201') and "
+       "({R}COL000000001<='20240229')"},
       {kCol, "        ", "        ", "6", false, 2, 0, ""},
       {kCol, "      15", "", "6", false, 2, kCdDBErrDateRange, ""},
       {kCol, "", "    02  ", "6", false, 2, kCdDBErrDateRange, ""},
@@ -126,10 +130,10 @@ TEST(CdViewConditionTest, BuildsTheConditionOfEveryColumnType) {
       {kCol, "", "2024'", "6", false, 2, kCdDBErrIdUnsafe, ""},
       // Date and time: the day's first and last second; a time in the value is not used.
       {"REGIST_DATE", "20240105", "20240105", "12", false, 2, 0,
-       "({N}(REGIST_DATE, '              ')>='20240105      ') and "
-       "({N}(REGIST_DATE, '              ')<='20240105999999')"},
+       "({R}REGIST_DATE>='20240105      ') and "
+       "({R}REGIST_DATE<='20240105999999')"},
       {"REGIST_DATE", "20240105123000", "", "12", false, 2, 0,
-       "({N}(REGIST_DATE, '              ')>='20240105      ')"},
+       "({R}REGIST_DATE>='20240105      ')"},
       {"REGIST_DATE", "              ", "              ", "12", false, 2, 0, ""},
       {"REGIST_DATE", "2024010512300x", "", "12", false, 2, kCdDBErrIdUnsafe, ""},
       // Multiple choice: any of the tab-separated choices, each between its tabs.
