@@ -11,14 +11,13 @@
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
 #include "qvocdb/QVOCdbAdminPage.h"
+#include "qvocdb/QVOCdbStatus.h"
 #include "qvown/QVOWnStatus.h"
 
 namespace {
 
 constexpr const char* kTemplate = "qvocdbtableedit.html";
 constexpr size_t kNameLimit = 128;
-constexpr int kErrNoName = -24005;
-constexpr int kErrNameTooLong = -24006;
 
 std::string Text(const char* key) {
   const char* text = GetText(key);
@@ -94,8 +93,8 @@ int QVOWnCDBTableEdit::Command(std::string* query) {
   }
   if (!NUStartsWith(button, "s_ok")) return 1;
   const char* name = App()->GetParam("tablename");
-  if (name == nullptr || name[0] == '\0') return kErrNoName;
-  if (strlen(name) > kNameLimit) return kErrNameTooLong;
+  if (name == nullptr || name[0] == '\0') return kCdbErrTableNoName;
+  if (strlen(name) > kNameLimit) return kCdbErrTableNameLong;
   const char* renamed = App()->GetParam("ds_tid");
   std::string table_id;
   int rc = 0;

@@ -12,14 +12,12 @@
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
+#include "qvocdb/QVOCdbStatus.h"
 #include "qvocdb/QVOWnCDBTableList.h"
 #include "qvown/QVOWnStatus.h"
 
 namespace {
 
-constexpr int kConfirmCopy = 24000;  // the copy waits for its confirmation page
-constexpr int kErrCopyTables = -20032;
-constexpr int kErrCopyDataTable = -20062;
 constexpr const char* kCopyConfirmTemplate = "qvocdbmsgconfirm.html";
 
 // The moves of the reorder buttons, tested longest name first ("s_up_d" before "s_up").
@@ -94,7 +92,7 @@ int QVOWnCDBTableList::Command(std::string* query) {
   } else if (!Confirmed()) {
     if (remove) return kWnConfirmDelete;
     if (App()->MessageTemplate().Assign(kCopyConfirmTemplate) != 0) return kWnErrNoMemory;
-    return kConfirmCopy;
+    return kCdbConfirmCopy;
   } else {
     rc = remove ? DeleteTables(ids) : CopyTables(ids);
   }
@@ -155,7 +153,7 @@ int QVOWnCDBTableList::CopyTables(const std::vector<std::string>& ids) {
     int rc = tables.LoadUserTable(connection, id.c_str());
     if (rc != 0 || tables.GetRowCount() != 1) {
       QVO_LOG_LINE("[%s:%d] RecCnt=[%d]", tables.GetRowCount());
-      return kErrCopyTables;
+      return kCdbErrCopyTables;
     }
     const std::string name = CdSysDBCopyName(header, QVOWnRowText(&tables, 1, "NAME"));
     std::string new_id;
@@ -163,8 +161,8 @@ int QVOWnCDBTableList::CopyTables(const std::vector<std::string>& ids) {
     if (rc == 0) continue;
     QVO_LOG_LINE("[%s:%d] ret=[%d] tid=[%s] db[%d:%s]", rc, id.c_str(), connection->GetErrorCode(),
                  connection->GetErrorMessage());
-    if (rc == kCdDBErrNoSuchRow) return kErrCopyTables;
-    if (rc != kCdDBErrCopyDataTable) return IsIdStatus(rc) ? rc : kErrCopyDataTable;
+    if (rc == kCdDBErrNoSuchRow) return kCdbErrCopyTables;
+    if (rc != kCdDBErrCopyDataTable) return IsIdStatus(rc) ? rc : kCdbErrCopyDataTable;
     NUString text;
     if (FormatText("cdbcretblerr", name.c_str(), &text) != 0 ||
         App()->AdditionalMessage().Assign(text.CStr()) != 0) {

@@ -10,13 +10,12 @@
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
 #include "qvocdb/QVOCdbCompareFlag.h"
+#include "qvocdb/QVOCdbStatus.h"
 #include "qvocdb/QVOWnCDBViewEntry.h"
 #include "qvown/QVOWnStatus.h"
 
 namespace {
 
-constexpr int kViewErrNoName = -24007;       // the view has no name
-constexpr int kViewErrNameTooLong = -24008;  // the view's name is longer than NOTE holds
 constexpr size_t kMaxViewName = 255;
 
 // An untouched date or date-and-time field posts 8 or 14 blanks.
@@ -65,8 +64,8 @@ int QVOWnCDBViewEntry::StoreView() {
     QVO_LOG_LINE("[%s:%d] tid=NULL");
     return kWnErrBadName;
   }
-  if (view_name_.empty()) return kViewErrNoName;
-  if (view_name_.size() > kMaxViewName) return kViewErrNameTooLong;
+  if (view_name_.empty()) return kCdbErrViewNoName;
+  if (view_name_.size() > kMaxViewName) return kCdbErrViewNameLong;
   // Every value is checked before the first row is written.
   std::vector<QVOWnSearchValue> values;
   int rc = ReadCheckedValues(nullptr, &values);
