@@ -1,5 +1,6 @@
 #include "cddb/CdSysDBView.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysTables.h"
+#include "nu/NUNVList.h"
 
 namespace {
 
@@ -164,5 +166,41 @@ int CdSysDBView::ModifyViews(CdDBConnection* connection, const char* ids, const 
     if (rc == 0) rc = SetStrIfGiven(this, "TABLE_ID", table_id);
     if (rc != 0) return rc;
     return Update(connection, where.c_str());
+  });
+}
+
+int CdSysDBView::MoveTableViews(CdDBConnection* connection, const char* table_id,
+                                const char* view_kind, const std::vector<std::string>& selected_ids,
+                                int shift) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
+    int rc = LoadTableViews(connection, table_id, view_kind);
+    if (rc != 0) return rc;
+    const int id_column = GetColumnIndex("VIEW_ID");
+    const int seqno_column = GetColumnIndex("SEQNO");
+    if (GetRowCount() > 0 && (id_column < 0 || seqno_column < 0)) return kCdDBErrNoColumn;
+    NUNVList rows;
+    NUNVList selected;
+    for (int row = 1; row <= GetRowCount(); ++row) {
+      const char* id = nullptr;
+      const char* seqno = nullptr;
+      rc = GetValue(row, id_column, &id);
+      if (rc == 0) rc = GetValue(row, seqno_column, &seqno);
+      if (rc != 0) return rc;
+      // A stored id that is not safe in SQL text cannot be named in a condition.
+      rc = CdDBCheckId(id);
+      if (rc != 0) return rc;
+      // Only ids of the loaded views are named, so a selected id never reaches a statement.
+      const std::string where = std::string("VIEW_ID='") + id + "'";
+      if (rows.AddString(where.c_str(), seqno != nullptr ? seqno : "") != 0)
+        return kCdDBErrNoMemory;
+      const bool chosen =
+          std::find(selected_ids.begin(), selected_ids.end(), id) != selected_ids.end();
+      if (chosen && selected.AddString(where.c_str(), "") != 0) return kCdDBErrNoMemory;
+    }
+    if (selected.Count() == 0) return kCdDBOk;
+    // Only SEQNO may be written to the moved rows.
+    ClearValues();
+    return MoveRows(connection, "SEQNO", rows, selected, shift, false);
   });
 }

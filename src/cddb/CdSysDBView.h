@@ -2,6 +2,7 @@
 #define QVO_CDDB_CDSYSDBVIEW_H_
 
 #include <string>
+#include <vector>
 
 #include "cddb/CdSysDB.h"
 
@@ -56,6 +57,12 @@ class CdSysDBView : public CdSysDB {
                                     std::string* view_id);
   // Sets UPDATE_DATE and each given (non-null) field of the views of an id list; view_kind
   // must be an integer (-1109). -1110 when no view matched.
+  // Moves the selected views (bare ids) among the views of one kind of a table in their SEQNO
+  // order, as CdDB::MoveRows; a selected id that is not among them is left alone (0 when none
+  // is). Replaces the selected rows.
+  [[nodiscard]] virtual int MoveTableViews(CdDBConnection* connection, const char* table_id,
+                                           const char* view_kind,
+                                           const std::vector<std::string>& selected_ids, int shift);
   [[nodiscard]] virtual int ModifyViews(CdDBConnection* connection, const char* ids,
                                         const char* view_kind, const char* sql_form,
                                         const char* sql_real, const char* note, const char* seqno,

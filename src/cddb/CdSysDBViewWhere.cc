@@ -70,6 +70,19 @@ int CdSysDBViewWhere::LoadViewConditions(CdDBConnection* connection, const char*
   });
 }
 
+int CdSysDBViewWhere::CountViewConditions(CdDBConnection* connection, const char* view_id) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
+    std::string where;
+    int rc = ViewWhere(view_id, nullptr, &where);
+    if (rc != 0) return rc;
+    ClearParams();
+    SetBoundText(nullptr);
+    SetSQL(("SELECT ID FROM " + GetTableName() + " WHERE " + where).c_str());
+    return Count(connection);
+  });
+}
+
 int CdSysDBViewWhere::AddCondition(CdDBConnection* connection, const char* table_id,
                                    const char* view_id, const char* column_id, const char* compflg,
                                    const char* compval, std::string* id) {

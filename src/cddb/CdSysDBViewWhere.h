@@ -37,6 +37,9 @@ class CdSysDBViewWhere : public CdSysDB {
   // null.
   [[nodiscard]] virtual int RemoveConditions(CdDBConnection* connection, const char* view_id,
                                              const char* id);
+  // The number of conditions of a view, those whose column is gone included (LoadConditions
+  // leaves them out), or a negative status.
+  [[nodiscard]] virtual int CountViewConditions(CdDBConnection* connection, const char* view_id);
 };
 
 #endif  // QVO_CDDB_CDSYSDBVIEWWHERE_H_

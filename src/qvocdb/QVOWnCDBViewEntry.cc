@@ -4,7 +4,6 @@
 
 #include "cddb/CdColumn.h"
 #include "cddb/CdColumnType.h"
-#include "cddb/CdDB.h"
 #include "cddb/CdDBEscape.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
@@ -128,14 +127,7 @@ int QVOWnCDBViewEntry::LoadView() {
 
 int QVOWnCDBViewEntry::CountLostConditions(int loaded) {
   // The loaded conditions are those whose column is still in the dictionary.
-  CdDBConnection* connection = App()->GetConnection();
-  CdDB all(kCdDBTablePrefix, connection->Dialect());
-  const std::string sql =
-      std::string("SELECT ID FROM ") + kCdDBTablePrefix + "TM_VIEWWHERE WHERE VIEW_ID='%s'";
-  all.SetSQL(sql.c_str());
-  all.SetQuoteFlag(0, true);
-  int rc = all.SetParams({view_id_.c_str()});
-  const int total = rc == 0 ? all.Count(connection) : rc;
+  const int total = conditions_->CountViewConditions(App()->GetConnection(), view_id_.c_str());
   if (total < 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] vid=[%s]", total, view_id_.c_str());
     return kWnErrDbSelect;

@@ -92,10 +92,10 @@ int QVOWnCDBViewList::LoadViews() {
   }
   if (views_->GetRowCount() == 0) return 0;
   view_id_column_ = views_->GetColumnIndex("VIEW_ID");
-  seqno_column_ = views_->GetColumnIndex("SEQNO");
+  const int seqno_column = views_->GetColumnIndex("SEQNO");
   note_column_ = views_->GetColumnIndex("NOTE");
-  if (view_id_column_ < 0 || seqno_column_ < 0 || note_column_ < 0) {
-    QVO_LOG_LINE("[%s:%d] vid=[%d] seq=[%d] note=[%d]", view_id_column_, seqno_column_,
+  if (view_id_column_ < 0 || seqno_column < 0 || note_column_ < 0) {
+    QVO_LOG_LINE("[%s:%d] vid=[%d] seq=[%d] note=[%d]", view_id_column_, seqno_column,
                  note_column_);
     return kWnErrColumn;
   }

@@ -65,7 +65,6 @@ class QVOWnCDBViewList : public QVOWn {
   int permission_ = 0;
   std::unique_ptr<CdSysDBView> views_;
   int view_id_column_ = -1;
-  int seqno_column_ = -1;
   int note_column_ = -1;
   int first_row_ = 0;
   int rows_per_page_ = 100;

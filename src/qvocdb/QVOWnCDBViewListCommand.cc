@@ -5,7 +5,6 @@
 
 #include "cddb/CdDBEscape.h"
 #include "cddb/CdSysDBViewRemove.h"
-#include "nu/NUNVList.h"
 #include "nu/NUString.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
@@ -59,34 +58,13 @@ int QVOWnCDBViewList::Command(std::string* query) {
 int QVOWnCDBViewList::MoveViews(int step) {
   const std::vector<std::string> checked = CheckedIds();
   if (checked.empty()) return 0;
-  int rc = LoadViews();
-  if (rc != 0) return rc;
-  NUNVList selected;
-  NUNVList rows;
-  for (int row = 1; row <= views_->GetRowCount(); ++row) {
-    const std::string view_id = ViewIdAt(row);
-    const char* seqno = nullptr;
-    if (view_id.empty() || views_->GetValue(row, seqno_column_, &seqno) != 0 ||
-        CdDBCheckId(view_id.c_str()) != 0) {
-      QVO_LOG_LINE("[%s:%d] ret=[%d] cnt=[%d] vid=[%s] seq=[%s]", kWnErrColumn, row,
-                   view_id.c_str(), seqno != nullptr ? seqno : "");
-      return kWnErrColumn;
-    }
-    // Only the table's own views are named, so a checked id never reaches a statement.
-    const std::string where = "VIEW_ID='" + view_id + "'";
-    if (rows.AddString(where.c_str(), seqno != nullptr ? seqno : "") != 0) return kWnErrNoMemory;
-    for (const std::string& id : checked) {
-      if (id == view_id && selected.AddString(where.c_str(), "") != 0) return kWnErrNoMemory;
-    }
-  }
-  if (selected.Count() == 0) return 0;
   CdDBConnection* connection = App()->GetConnection();
-  // Only SEQNO may be written to the moved rows.
-  views_->ClearValues();
-  rc = views_->MoveRows(connection, "SEQNO", rows, selected, step, false);
+  const int rc =
+      views_->MoveTableViews(connection, table_id_.c_str(), kCdViewKindSearch, checked, step);
   if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d]allnum=[%d] tgtnum=[%d] iunit=[%d] db=[%d:%s]", rc, rows.Count(),
-                 selected.Count(), step, connection->GetErrorCode(), connection->GetErrorMessage());
+    QVO_LOG_LINE("[%s:%d] ret=[%d] tgtnum=[%d] iunit=[%d] db=[%d:%s]", rc,
+                 static_cast<int>(checked.size()), step, connection->GetErrorCode(),
+                 connection->GetErrorMessage());
     return kWnErrMoveRows;
   }
   return 0;

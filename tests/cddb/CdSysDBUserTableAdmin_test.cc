@@ -31,20 +31,7 @@ class UserTableAdminTest : public DictionaryTest {
   void SetUp() override {
     DictionaryTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    CreateTable(Table("TM_VIEWWHERE"),
-                "ID integer NOT NULL, VIEW_ID varchar(12) NOT NULL, TABLE_ID varchar(12), "
-                "COLUMN_ID integer, COMPFLG varchar(2), COMPVAL text, PRIMARY KEY (VIEW_ID,ID)");
-    CreateTable(
-        Table("TM_VIEWCOLMN"),
-        "VIEW_ID varchar(12) NOT NULL, ID integer NOT NULL, TABLE_ID varchar(12), "
-        "COLUMN_ID integer, COLSEQNO integer, COLVIEW varchar(2), PRIMARY KEY (VIEW_ID,ID)");
-    CreateTable(Table("TMPR_VIEWCOLMN"),
-                "VIEW_ID varchar(12) NOT NULL, ID integer NOT NULL, TABLE_ID varchar(12), "
-                "COLUMN_ID integer, COLSEQNO integer, COLVIEW varchar(2), "
-                "PRIVATE_ID varchar(12) NOT NULL, PRIMARY KEY (VIEW_ID,PRIVATE_ID,ID)");
-    for (const char* table : {"TM_ACCA_DB", "TM_ACCG_DB", "TM_ACCU_DB"}) {
-      CreateTable(Table(table), "ID varchar(12), ASSIGN_ID varchar(12), ACCKIND integer");
-    }
+    CreateViewAndAccessTables();
     source_ = MakeTable("orders");
     other_ = MakeTable("customers");
     ASSERT_EQ(conn_->Commit(), 0);
@@ -330,6 +317,20 @@ TEST_P(UserTableAdminTest, CopyWhoseDataTableCannotBeMadeSaysSo) {
                                  CdSysDBCopyMode::kRightsForAll, &id),
             kCdDBErrCopyDataTable);
   EXPECT_EQ(id, "");
+}
+
+TEST_P(UserTableAdminTest, ViewConditionsAreCountedWithThoseOfAColumnThatIsGone) {
+  const std::string view = QueryOne("SELECT VIEW_ID FROM " + Table("TM_VIEW") +
+                                    " WHERE TABLE_ID='" + source_ + "' AND VIEW_KIND=3");
+  CdSysDBViewWhere conditions(prefix_.c_str(), conn_->Dialect());
+  std::string added;
+  ASSERT_EQ(
+      conditions.AddCondition(conn_.get(), source_.c_str(), view.c_str(), "99", "2", "y", &added),
+      0);
+  ASSERT_EQ(conditions.LoadViewConditions(conn_.get(), view.c_str(), nullptr), 0);
+  EXPECT_EQ(conditions.GetRowCount(), 1);
+  EXPECT_EQ(conditions.CountViewConditions(conn_.get(), view.c_str()), 2);
+  EXPECT_EQ(conditions.CountViewConditions(conn_.get(), "1'or'1"), kCdDBErrIdUnsafe);
 }
 
 CDDB_INSTANTIATE_BACKENDS(UserTableAdminTest);
