@@ -133,7 +133,13 @@ describe('searching and saved views', { timeout: 300000 }, () => {
   });
 
   it('saves a search as a view that the index lists under its table', async () => {
-    await openViewList();
+    await openList();
+    await follow(main, () => main.locator('a.viewlist').click());
+    await qvo.assertNoMessage(main);
+    assert.deepEqual(
+      (await viewRows(main)).map((view) => view.name),
+      [demoView],
+    );
     await press(main, 's_new');
     await qvo.assertNoMessage(main);
     await main.locator('input[name="sv_NOTE"]').fill(savedView);
