@@ -59,16 +59,20 @@ int SelectWith(CdDB* db, CdDBConnection* connection, const std::string& sql) {
 
 // The kind of row 1 of an aggregated select: *found is false when there is no row or its
 // kind is NULL.
-int FirstKind(const CdDB& db, bool* found, int* kind) {
+// The kinds of the fetched rows joined bit by bit: a member of two groups holds what either
+// group grants. Rows without a kind do not count.
+int CombinedKind(const CdDB& db, bool* found, int* kind) {
   *found = false;
-  if (db.GetRowCount() < 1) return kCdDBOk;
-  const char* value = nullptr;
-  int rc = db.GetValueByName(1, "ACCKIND", &value);
-  if (rc < 0) return rc;
-  if (rc == 0) return kCdDBErrNoColumn;
-  if (CdDBIsEmptyText(value)) return kCdDBOk;
-  *found = true;
-  *kind = atoi(value);
+  *kind = 0;
+  for (int row = 1; row <= db.GetRowCount(); ++row) {
+    const char* value = nullptr;
+    int rc = db.GetValueByName(row, "ACCKIND", &value);
+    if (rc < 0) return rc;
+    if (rc == 0) return kCdDBErrNoColumn;
+    if (CdDBIsEmptyText(value)) continue;
+    *found = true;
+    *kind |= atoi(value);
+  }
   return kCdDBOk;
 }
 
@@ -93,18 +97,21 @@ int AddNewIds(const CdDB& db, int min_kind, std::unordered_set<std::string>* see
   return kCdDBOk;
 }
 
-// The HAVING test of CdDBHasRight on the highest kind of an object's entries in one table,
-// in arithmetic that every backend has (kinds are never negative).
+// The HAVING test of CdDBHasRight on the kinds of an object's entries in one table joined
+// bit by bit (as CombinedKind), in arithmetic that every backend has (kinds are never
+// negative; integer division).
 const char* RightTest(CdDBRight right) {
   switch (right) {
     case CdDBRight::kRead:
-      return "COALESCE(MAX(ACCKIND),0)%16<>0";
+      return "COALESCE(MAX(ACCKIND%16),0)<>0";
     case CdDBRight::kAdd:
+      return "COALESCE(MAX(ACCKIND/2%2),0)=1";
     case CdDBRight::kModify:
+      return "COALESCE(MAX(ACCKIND/4%2),0)=1";
     case CdDBRight::kDelete:
-      return "COALESCE(MAX(ACCKIND),0)%16>=4";
+      return "COALESCE(MAX(ACCKIND/8%2),0)=1";
     case CdDBRight::kExport:
-      return "COALESCE(MAX(ACCKIND),0)%32>=16";
+      return "COALESCE(MAX(ACCKIND/16%2),0)=1";
   }
   return nullptr;
 }
@@ -306,22 +313,22 @@ int CdDBAcc::GetAccessKind(CdDBConnection* connection, const char* user_table,
   if (rc != 0) return rc;
   bool found = false;
   int kind = 0;
-  rc = SelectAccess(connection, user_table, 0, user_id, object_id, true);
+  rc = SelectAccess(connection, user_table, 0, user_id, object_id, false);
   if (rc != 0) return rc;
-  rc = FirstKind(*this, &found, &kind);
+  rc = CombinedKind(*this, &found, &kind);
   if (rc != 0) return rc;
   if (found) return kind;
   // Without group ids the select would take the rows of every group.
   if (!CdDBIsEmptyText(group_ids)) {
-    rc = SelectAccess(connection, group_table, 0, group_ids, object_id, true);
+    rc = SelectAccess(connection, group_table, 0, group_ids, object_id, false);
     if (rc != 0) return rc;
-    rc = FirstKind(*this, &found, &kind);
+    rc = CombinedKind(*this, &found, &kind);
     if (rc != 0) return rc;
     if (found) return kind;
   }
-  rc = SelectAccess(connection, all_table, 0, nullptr, object_id, true);
+  rc = SelectAccess(connection, all_table, 0, nullptr, object_id, false);
   if (rc != 0) return rc;
-  rc = FirstKind(*this, &found, &kind);
+  rc = CombinedKind(*this, &found, &kind);
   if (rc != 0) return rc;
   return found ? kind : 0;
 }

@@ -54,9 +54,10 @@ class CdDBAcc : public CdDB {
   // Deletes the rows of the object id and assign ids (every row when both are empty).
   [[nodiscard]] virtual int RemoveAccess(CdDBConnection* connection, const char* table,
                                          const char* assign_ids, const char* object_id);
-  // The user's effective kind on the object (0 or more), or a negative status: the highest
-  // kind of the user's own rows when there is one, else the highest of the rows of the group
-  // ids, else the highest of the everyone table, else 0. An empty object id takes every
+  // The user's effective kind on the object (0 or more), or a negative status: the kinds of
+  // the user's own rows joined bit by bit when there is one, else those of the rows of the
+  // group ids (a member of two groups holds what either grants), else those of the everyone
+  // table, else 0. An empty object id takes every
   // object. The user id is required (-1099); empty group ids skip the group table.
   [[nodiscard]] virtual int GetAccessKind(CdDBConnection* connection, const char* user_table,
                                           const char* group_table, const char* all_table,
@@ -88,8 +89,8 @@ class CdDBAcc : public CdDB {
   // enclosing select, named by the program) grants `right` to the user, by the access tables
   // of user tables (prefix + "TM_ACCU_DB", "TM_ACCG_DB", "TM_ACCA_DB"): the user's own entries
   // decide when there are any, else those of the user's groups, else those for all users;
-  // within one table the highest kind counts. The same rule as CollectAccess followed by
-  // CdDBHasRight, in one condition whose length does not depend on the number of tables.
+  // within one table the kinds are joined bit by bit. The same rule as GetAccessKind followed
+  // by CdDBHasRight, in one condition whose length does not depend on the number of tables.
   // user_id is one id (required, -1099 when empty), group_ids as for CollectAccess (empty:
   // no group entries); both are checked (-1108, -1109). *condition is empty on failure.
   [[nodiscard]] virtual int BuildTableRightCondition(const char* id_column, const char* user_id,

@@ -308,16 +308,17 @@ TEST_P(DataListTest, RightsOfTheUser) {
     int kind;  // -1: an administrator without an entry
     std::string rights;
     bool editor;  // gets the fields of the columns edited in the list
+    bool may_delete;
   };
   const Case cases[] = {
-      {1, "disabled=true|disabled=true|disabled=true|disabled=true", false},
-      {2, "disabled=true|disabled=true|disabled=true|disabled=true", false},
-      {4, "|||disabled=true", true},
-      {8, "|||disabled=true", true},
-      {15, "|||disabled=true", true},
-      {17, "disabled=true|disabled=true|disabled=true|", false},
-      {31, "|||", true},
-      {-1, "|||", true},
+      {1, "disabled=true|disabled=true|disabled=true|disabled=true", false, false},
+      {3, "|disabled=true|disabled=true|disabled=true", false, false},
+      {5, "disabled=true||disabled=true|disabled=true", true, false},
+      {9, "disabled=true|disabled=true||disabled=true", false, true},
+      {15, "|||disabled=true", true, true},
+      {17, "disabled=true|disabled=true|disabled=true|", false, false},
+      {31, "|||", true, true},
+      {-1, "|||", true, true},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -327,16 +328,20 @@ TEST_P(DataListTest, RightsOfTheUser) {
     const std::string label = "kind " + std::to_string(c.kind);
     EXPECT_EQ(qvotest::Between(page, "rights=[", "]\n"), c.rights) << label;
     EXPECT_EQ(Has(page, "name=\"ds_" + amount_ + "_"), c.editor) << label << ": " << page;
-    if (c.editor) continue;
-    // Forced commands of a user who may not change rows change nothing.
+    // Forced commands of a user who may not do them change nothing.
     const std::string id = Id("alpha");
-    const CgiResult deleted =
-        Command("&sv_selarea=2&ds_cdbchkid=" + id + "&s_del=x&confirm=1", user);
-    EXPECT_EQ(Code(deleted), "-20025") << label << ": " << deleted.output;
-    const CgiResult saved = Command(
-        "&ds_hID=" + id + "&ds_" + amount_ + "_" + id + "=1&ds_" + code_ + "_" + id + "=x&s_mod=x",
-        user);
-    EXPECT_EQ(Code(saved), "-20025") << label << ": " << saved.output;
+    if (!c.may_delete) {
+      const CgiResult deleted =
+          Command("&sv_selarea=2&ds_cdbchkid=" + id + "&s_del=x&confirm=1", user);
+      EXPECT_EQ(Code(deleted), "-20025") << label << ": " << deleted.output;
+    }
+    if (!c.editor) {
+      const CgiResult saved = Command("&ds_hID=" + id + "&ds_" + amount_ + "_" + id + "=1&ds_" +
+                                          code_ + "_" + id + "=x&s_mod=x",
+                                      user);
+      EXPECT_EQ(Code(saved), "-20025") << label << ": " << saved.output;
+    }
+    if (c.editor || c.may_delete) continue;
     EXPECT_EQ(StoredNames(), kIdOrder) << label;
     EXPECT_EQ(Column(items_, amount_)[id], "100") << label;
   }
@@ -349,18 +354,18 @@ TEST_P(DataListTest, RightsOfTheUser) {
   }
 }
 
-// Without an entry of her own, a user has the highest kind of her groups' entries.
+// Without an entry of her own, a user has what any of her groups' entries grants.
 TEST_P(DataListTest, RightsThroughTheUsersGroups) {
   Grant(items_, "", 0);
   const std::string reader = AddUser("member1");
   GrantGroup(items_, AddGroup("sales", reader), 1);
   const std::string editor = AddUser("member2");
-  GrantGroup(items_, AddGroup("east", editor), 1);
-  GrantGroup(items_, AddGroup("west", editor), 15);
+  GrantGroup(items_, AddGroup("east", editor), 3);  // see and add
+  GrantGroup(items_, AddGroup("west", editor), 5);  // see and modify
   const std::string outsider = AddUser("member3");
   const std::pair<std::string, std::string> cases[] = {
       {reader, "disabled=true|disabled=true|disabled=true|disabled=true"},
-      {editor, "|||disabled=true"},
+      {editor, "||disabled=true|disabled=true"},
   };
   for (const auto& [user, rights] : cases) {
     EXPECT_EQ(qvotest::Between(List("", user), "rights=[", "]\n"), rights) << user;

@@ -347,7 +347,7 @@ TEST_P(CdDBAccTest, EffectiveKindTakesUserThenGroupsThenEveryone) {
   Add(group_, 15, "G1", "T1");
   Add(all_, 15, "0", "T1");
   Add(group_, 2, "G1", "T2");
-  Add(group_, 6, "G2", "T2");
+  Add(group_, 5, "G2", "T2");
   Add(group_, 4, "G3", "T2");
   Add(all_, 1, "0", "T2");
   Add(all_, 3, "0", "T3");
@@ -364,7 +364,7 @@ TEST_P(CdDBAccTest, EffectiveKindTakesUserThenGroupsThenEveryone) {
   const Case cases[] = {
       {"T1", "U1", "G1", 1},             // the user's own entry beats a higher group entry
       {"T1", "U2", "G1", 15},            // another user's entry does not count
-      {"T2", "U1", "'G1','G2'", 6},      // the highest of the user's groups
+      {"T2", "U1", "'G1','G2'", 7},      // the user's groups joined bit by bit
       {"T2", "U1", "G1", 2},             // a single group
       {"T2", "U1", "'G3','G4'", 4},      // a group without an entry is passed over
       {"T2", "U1", "G4", 1},             // no group entry: everyone decides
@@ -373,8 +373,8 @@ TEST_P(CdDBAccTest, EffectiveKindTakesUserThenGroupsThenEveryone) {
       {"T3", "U1", nullptr, 3},          // the same without a list
       {"T4", "U1", "'G1','G2'", 0},      // no entry anywhere
       {"T5", "U1", "G1", 0},             // an entry of kind 0 is still the user's
-      {"", "U1", "'G1','G2'", 1},        // every object: the user's highest
-      {nullptr, "U3", "'G1','G2'", 15},  // every object: the groups' highest
+      {"", "U1", "'G1','G2'", 1},        // every object: the user's entries
+      {nullptr, "U3", "'G1','G2'", 15},  // every object: the groups' entries
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.object_id == nullptr ? "null" : c.object_id) + " " + c.user_id +

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,25 +14,26 @@ namespace {
 constexpr CdDBRight kRights[] = {CdDBRight::kRead, CdDBRight::kAdd, CdDBRight::kModify,
                                  CdDBRight::kDelete, CdDBRight::kExport};
 
-TEST(CdDBRightTest, CoarseChecksOfAKind) {
+TEST(CdDBRightTest, EachChangeNeedsItsOwnBit) {
   struct Case {
     int kind;
-    bool read;
-    bool write;  // add, modify and delete
-    bool export_;
+    bool read, add, modify, del, export_;
   };
   const Case cases[] = {
-      {0, false, false, false}, {1, true, false, false},  {2, true, false, false},
-      {3, true, false, false},  {4, true, true, false},   {8, true, true, false},
-      {15, true, true, false},  {16, false, false, true}, {17, true, false, true},
-      {20, true, true, true},   {31, true, true, true},   {255, true, true, true},
+      {0, false, false, false, false, false}, {1, true, false, false, false, false},
+      {2, true, true, false, false, false},   {3, true, true, false, false, false},
+      {4, true, false, true, false, false},   {5, true, false, true, false, false},
+      {8, true, false, false, true, false},   {9, true, false, false, true, false},
+      {15, true, true, true, true, false},    {16, false, false, false, false, true},
+      {17, true, false, false, false, true},  {19, true, true, false, false, true},
+      {31, true, true, true, true, true},     {255, true, true, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     EXPECT_EQ(CdDBHasRight(c.kind, CdDBRight::kRead), c.read);
-    EXPECT_EQ(CdDBHasRight(c.kind, CdDBRight::kAdd), c.write);
-    EXPECT_EQ(CdDBHasRight(c.kind, CdDBRight::kModify), c.write);
-    EXPECT_EQ(CdDBHasRight(c.kind, CdDBRight::kDelete), c.write);
+    EXPECT_EQ(CdDBHasRight(c.kind, CdDBRight::kAdd), c.add);
+    EXPECT_EQ(CdDBHasRight(c.kind, CdDBRight::kModify), c.modify);
+    EXPECT_EQ(CdDBHasRight(c.kind, CdDBRight::kDelete), c.del);
     EXPECT_EQ(CdDBHasRight(c.kind, CdDBRight::kExport), c.export_);
   }
 }
@@ -75,39 +75,43 @@ class CdDBTableRightTest : public cddbtest::DictionaryTest {
     return ids;
   }
 
-  // The readable tables by the collected kinds, in the dictionary's order: the rule that the
-  // single condition must keep.
-  std::vector<std::string> ReadableByCollect(const char* user_id, const char* group_ids) {
+  // The user tables whose kind for the user (GetAccessKind) grants the right, in the
+  // dictionary's order: the rule that the single condition must keep.
+  std::vector<std::string> GrantedByKind(const char* user_id, const char* group_ids,
+                                         CdDBRight right) {
     CdDBAcc access(prefix_.c_str(), conn_->Dialect());
-    NUNVList kinds;
-    EXPECT_EQ(
-        access.CollectAccess(conn_.get(), Table("TM_ACCU_DB").c_str(), Table("TM_ACCG_DB").c_str(),
-                             Table("TM_ACCA_DB").c_str(), user_id, group_ids, &kinds, 1),
-        0);
-    std::set<std::string> readable;
-    for (int i = 0; i < kinds.Count(); ++i) {
-      const char* id = nullptr;
-      const char* kind = nullptr;
-      EXPECT_EQ(kinds.GetName(i, &id), 0);
-      EXPECT_EQ(kinds.GetValue(i, &kind), 0);
-      if (CdDBHasRight(atoi(kind), CdDBRight::kRead)) readable.insert(id);
-    }
     CdSysDBTable tables(prefix_.c_str(), conn_->Dialect());
     EXPECT_EQ(tables.LoadUserTables(conn_.get()), 0);
     std::vector<std::string> ids;
     for (const std::string& id : Ids(tables)) {
-      if (readable.count(id) != 0) ids.push_back(id);
+      const int kind = access.GetAccessKind(
+          conn_.get(), Table("TM_ACCU_DB").c_str(), Table("TM_ACCG_DB").c_str(),
+          Table("TM_ACCA_DB").c_str(), id.c_str(), user_id, group_ids);
+      EXPECT_GE(kind, 0) << id;
+      if (CdDBHasRight(kind, right)) ids.push_back(id);
     }
     return ids;
   }
+
+  // The user tables that the single condition lets through for the right.
+  std::vector<std::string> GrantedByCondition(const char* user_id, const char* group_ids,
+                                              CdDBRight right) {
+    CdDBAcc access(prefix_.c_str(), conn_->Dialect());
+    std::string condition;
+    EXPECT_EQ(access.BuildTableRightCondition("TABLE_ID", user_id, group_ids, right, &condition),
+              0);
+    CdSysDBTable tables(prefix_.c_str(), conn_->Dialect());
+    EXPECT_EQ(tables.Load(conn_.get(), condition.c_str(), 0, 0), 0) << conn_->GetErrorMessage();
+    return Ids(tables);
+  }
 };
 
-TEST_P(CdDBTableRightTest, UserBeforeHighestGroupBeforeAll) {
+TEST_P(CdDBTableRightTest, UserBeforeGroupsBeforeAll) {
   // T01 user entry 0 closes what group and all grant; T02 user entry 1 opens what all
-  // closes; T03 the highest of the groups' entries counts; T04 a group entry of 0 closes
+  // closes; T03 the groups' entries join; T04 a group entry of 0 closes
   // what all grants; T05 only all; T06 no entry; T07 export only is not reading; T08 an
   // entry of another user or a group the user is not in does not count; T09 not a user
-  // table; T10 several rows of one table for the user: the highest counts.
+  // table; T10 several rows of one table for the user join.
   for (const char* id : {"T01", "T02", "T03", "T04", "T05", "T06", "T07", "T08", "T10"}) {
     AddTable(id);
   }
@@ -147,11 +151,11 @@ TEST_P(CdDBTableRightTest, UserBeforeHighestGroupBeforeAll) {
     ASSERT_EQ(tables.LoadReadableUserTables(conn_.get(), c.user_id, c.group_ids), 0)
         << conn_->GetErrorMessage();
     EXPECT_EQ(Ids(tables), c.ids);
-    EXPECT_EQ(Ids(tables), ReadableByCollect(c.user_id, c.group_ids));
+    EXPECT_EQ(Ids(tables), GrantedByKind(c.user_id, c.group_ids, CdDBRight::kRead));
   }
 }
 
-TEST_P(CdDBTableRightTest, ConditionAgreesWithTheCoarseChecksForEveryKind) {
+TEST_P(CdDBTableRightTest, ConditionAgreesWithTheBitChecksForEveryKind) {
   for (int kind = 0; kind < 32; ++kind) {
     const std::string id = "K" + std::to_string(100 + kind);
     AddTable(id);
@@ -169,6 +173,33 @@ TEST_P(CdDBTableRightTest, ConditionAgreesWithTheCoarseChecksForEveryKind) {
       if (CdDBHasRight(kind, right)) expected.push_back("K" + std::to_string(100 + kind));
     }
     EXPECT_EQ(Ids(tables), expected);
+  }
+}
+
+// A member of several groups holds what any of them grants, bit by bit; her own entry still
+// decides alone.
+TEST_P(CdDBTableRightTest, GroupGrantsJoinBitByBit) {
+  for (const char* id : {"J01", "J02", "J03"}) AddTable(id);
+  Grant('G', "G1", "J01", 3);   // see and add
+  Grant('G', "G2", "J01", 9);   // see and delete
+  Grant('G', "G1", "J02", 17);  // see and export
+  Grant('G', "G2", "J02", 5);   // see and modify
+  Grant('U', "U1", "J03", 1);   // her own entry: see only
+  Grant('G', "G1", "J03", 15);
+  const struct {
+    CdDBRight right;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {CdDBRight::kRead, {"J01", "J02", "J03"}},
+      {CdDBRight::kAdd, {"J01"}},
+      {CdDBRight::kModify, {"J02"}},
+      {CdDBRight::kDelete, {"J01"}},
+      {CdDBRight::kExport, {"J02"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.right));
+    EXPECT_EQ(GrantedByKind("U1", "'G1','G2'", c.right), c.ids);
+    EXPECT_EQ(GrantedByCondition("U1", "'G1','G2'", c.right), c.ids);
   }
 }
 
