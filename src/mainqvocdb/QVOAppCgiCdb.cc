@@ -13,6 +13,7 @@
 #include "qvocdb/QVOWnCDBHead.h"
 #include "qvocdb/QVOWnCDBMain.h"
 #include "qvocdb/QVOWnCDBSearch.h"
+#include "qvocdb/QVOWnCDBSelAcc.h"
 #include "qvocdb/QVOWnCDBTIdx.h"
 #include "qvocdb/QVOWnCDBTableEdit.h"
 #include "qvocdb/QVOWnCDBTableList.h"
@@ -107,6 +108,11 @@ int RunSelUser(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunSelAcc(QVOAppCgiCdb* app) {
+  QVOWnCDBSelAcc screen(app);
+  return screen.Run();
+}
+
 // Screens plug in here as they are built; until then their rows have no operation.
 constexpr QVOCdbPage kPages[] = {
     {"", QVOPageMatch::kExact, "QVOWnFrame", RunFrame},
@@ -119,7 +125,7 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbcolset", QVOPageMatch::kExact, "QVOWnCDBColumnSet", RunColumnSet},
     {"cdbhlistcolset", QVOPageMatch::kExact, "QVOWnCDBListColSet", nullptr},
     {"cdbimpcolset", QVOPageMatch::kExact, "QVOWnCDBImpColSet", nullptr},
-    {"cdbselacc", QVOPageMatch::kExact, "QVOWnCDBSelAcc", nullptr},
+    {"cdbselacc", QVOPageMatch::kExact, "QVOWnCDBSelAcc", RunSelAcc},
     {"cdbhlistcolsettmp", QVOPageMatch::kExact, "QVOWnCDBListColSet", nullptr},
     {"cdbmain", QVOPageMatch::kExact, "QVOWnCDBMain", RunMain},
     {"cdbdatalist", QVOPageMatch::kExact, "QVOWnCDBDataList", RunDataList},

@@ -32,24 +32,12 @@ std::string CallingPage(const QVOAppCgi* app) {
   return page.substr(0, page.find(kPageSuffix));
 }
 
-// -20022 (logged) unless the fetched rows have both columns; no rows have nothing to read.
-int CheckColumns(const CdDB& rows, const char* first, const char* second) {
-  if (rows.GetRowCount() == 0) return 0;
-  for (const char* column : {first, second}) {
-    const int index = rows.GetColumnIndex(column);
-    if (index < 0) {
-      QVO_LOG_LINE("[%s:%d] ret=[%d] col=[%s]", index, column);
-      return kWnErrColumn;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 QVOWnSelUser::QVOWnSelUser(QVOAppCgi* app)
     : QVOWnDynamic(app, nullptr, "qvocomseluser.html", nullptr, CallingPage(app).c_str(), nullptr),
-      calling_page_(CallingPage(app)) {}
+      calling_page_(CallingPage(app)),
+      groups_(kAllGroups) {}
 
 QVOWnSelUser::~QVOWnSelUser() = default;
 
@@ -84,13 +72,14 @@ int QVOWnSelUser::Prepare() {
   SetTableId(table_id);
   rc = CreateWorkList((calling_page_ + "selusr").c_str());
   if (rc != 0) return rc;
-  chosen_group_ = StoreText("ds_gid");
+  const std::string chosen_group = StoreText("ds_gid");
   // A group id that is no plain id names no group: it is dropped like a group that is gone.
-  if (!chosen_group_.empty() && chosen_group_ != kAllGroups &&
-      CdDBCheckId(chosen_group_.c_str()) != 0) {
-    QVO_LOG_LINE("[%s:%d] gid=[%s]", chosen_group_.c_str());
-    chosen_group_.clear();
+  if (!chosen_group.empty() && chosen_group != kAllGroups &&
+      CdDBCheckId(chosen_group.c_str()) != 0) {
+    QVO_LOG_LINE("[%s:%d] gid=[%s]", chosen_group.c_str());
+    return 0;
   }
+  groups_.Choose(chosen_group);
   return 0;
 }
 
@@ -164,54 +153,25 @@ int QVOWnSelUser::LoadChosen() {
     QVO_LOG_LINE("[%s:%d] ret=[%d] uid=[%s]", rc, key);
     return kWnErrDbSelect;
   }
-  rc = CheckColumns(*chosen_, kIdColumn, kUserNameColumn);
+  rc = QVOWnCheckColumns(*chosen_, kIdColumn, kUserNameColumn);
   if (rc != 0) return rc;
   // The user was deleted since the choice was made: nobody is chosen any more.
   if (chosen_->GetRowCount() == 0) DeleteWorkList();
   return 0;
 }
 
-int QVOWnSelUser::LoadGroups() {
-  CdDBConnection* connection = App()->GetConnection();
-  int rc = App()->CreateDynamicAccess(kCdSysGroupTableId, &groups_, false);
-  if (rc == 0) rc = groups_->SelectAll(connection, "SEQNO");
-  if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] ret=[%d]", rc);
-    return kWnErrDbSelect;
-  }
-  const int row =
-      chosen_group_.empty() ? 0 : groups_->FindRowByName(kIdColumn, chosen_group_.c_str());
-  chosen_group_row_ = row > 0 ? row : 0;
-  if (chosen_group_row_ == 0 && chosen_group_ != kAllGroups) chosen_group_.clear();
-  return CheckColumns(*groups_, kIdColumn, kGroupNameColumn);
-}
+int QVOWnSelUser::LoadGroups() { return groups_.LoadGroups(App()); }
 
-int QVOWnSelUser::LoadUsers() {
-  CdDBConnection* connection = App()->GetConnection();
-  users_.reset(new (std::nothrow) QVOdbUser(kCdDBTablePrefix, connection->Dialect()));
-  if (users_ == nullptr) {
-    QVO_LOG_LINE("[%s:%d] errno=[%d]", errno);
-    return kWnErrNoMemory;
-  }
-  if (chosen_group_.empty()) return 0;
-  const int rc = chosen_group_ == kAllGroups
-                     ? users_->SelectUsers(connection)
-                     : users_->SelectUsersOfGroup(connection, chosen_group_.c_str(), nullptr);
-  if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] iret=[%d] gid=[%s] db=[%d:%s]", rc, chosen_group_.c_str(),
-                 connection->GetErrorCode(), connection->GetErrorMessage());
-    return kWnErrDbSelect;
-  }
-  return CheckColumns(*users_, kIdColumn, kUserNameColumn);
-}
+int QVOWnSelUser::LoadUsers() { return groups_.LoadUsers(App()); }
 
 int QVOWnSelUser::SetPageValues(DovNUTemplateToOutput* renderer) {
   int rc = QVOWnDynamic::SetPageValues(renderer);
-  if (rc != 0 || groups_ == nullptr) return rc;
-  const char* group_name = chosen_group_row_ > 0
-                               ? QVOWnRowText(groups_.get(), chosen_group_row_, kGroupNameColumn)
-                           : chosen_group_ == kAllGroups ? GetText("comall")
-                                                         : GetText("comnosel");
+  if (rc != 0 || groups_.Groups() == nullptr) return rc;
+  const char* group_name =
+      groups_.ChosenRow() > 0
+          ? QVOWnRowText(groups_.Groups(), groups_.ChosenRow(), kGroupNameColumn)
+      : groups_.ChoseAll() ? GetText("comall")
+                           : GetText("comnosel");
   rc = StoreValue(renderer, "selgrp", group_name, 1);
   if (rc != 0 || field_row_ < 0) return rc;
   return StoreValue(renderer, "colnm",
@@ -237,10 +197,11 @@ int QVOWnSelUser::WriteOption(DovNUTemplateToOutput* renderer, const char* end_m
 
 int QVOWnSelUser::WriteGroupOptions(DovNUTemplateToOutput* renderer) {
   int rc = OutputUpTo(renderer, "<!--gid_s-->", "<!--gid_s-->");
-  for (int row = 1; rc == 0 && row <= groups_->GetRowCount(); ++row) {
-    const char* name = QVOWnRowText(groups_.get(), row, kGroupNameColumn);
-    rc = WriteOption(renderer, "<!--gid_e-->", QVOWnRowText(groups_.get(), row, kIdColumn),
-                     QVOWnOptionText(name, QVOWnKeep::kEnd), row == chosen_group_row_);
+  const CdSysDBDynamic* groups = groups_.Groups();
+  for (int row = 1; rc == 0 && row <= groups->GetRowCount(); ++row) {
+    const char* name = QVOWnRowText(groups, row, kGroupNameColumn);
+    rc = WriteOption(renderer, "<!--gid_e-->", QVOWnRowText(groups, row, kIdColumn),
+                     QVOWnOptionText(name, QVOWnKeep::kEnd), row == groups_.ChosenRow());
   }
   return rc != 0 ? rc : StartAfter(renderer, "<!--gid_e-->");
 }
@@ -261,11 +222,12 @@ int QVOWnSelUser::WriteChosenOptions(DovNUTemplateToOutput* renderer) {
 
 int QVOWnSelUser::WriteUserOptions(DovNUTemplateToOutput* renderer) {
   int rc = OutputUpTo(renderer, "<!--uid_s-->", "<!--uid_s-->");
-  for (int row = 1; rc == 0 && row <= users_->GetRowCount(); ++row) {
-    const char* id = QVOWnRowText(users_.get(), row, kIdColumn);
+  const QVOdbUser* users = groups_.Users();
+  for (int row = 1; rc == 0 && row <= users->GetRowCount(); ++row) {
+    const char* id = QVOWnRowText(users, row, kIdColumn);
     const char* chosen = nullptr;
     if (work_list_->GetValue(id, &chosen) == 0) continue;
-    const char* name = QVOWnRowText(users_.get(), row, kUserNameColumn);
+    const char* name = QVOWnRowText(users, row, kUserNameColumn);
     rc = WriteOption(renderer, "<!--uid_e-->", id, QVOWnOptionText(name, QVOWnKeep::kBeginning),
                      false);
   }

@@ -9,6 +9,7 @@
 #include "qvobase/QVOioObjTemp.h"
 #include "qvodb/QVOdbUser.h"
 #include "qvown/QVOWnDynamic.h"
+#include "qvown/QVOWnGroupChoice.h"
 
 // The pop-up that fills a user column of a form ("<page>usersel", opened with "ds_usertid",
 // "ds_usercolnm" and "delay=1"): the groups of the suite, the users of the chosen group
@@ -81,12 +82,9 @@ class QVOWnSelUser : public QVOWnDynamic {
   std::string calling_page_;
   std::string requested_field_;
   std::string field_;
-  std::unique_ptr<CdSysDBDynamic> groups_;
-  std::unique_ptr<QVOdbUser> users_;
+  QVOWnGroupChoice groups_;
   std::unique_ptr<QVOdbUser> chosen_;
   std::unique_ptr<QVOioObjTemp> work_list_;
-  std::string chosen_group_;
-  int chosen_group_row_ = -1;
   int field_row_ = -1;
 };
 

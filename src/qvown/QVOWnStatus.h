@@ -28,6 +28,7 @@ constexpr int kWnErrFieldRead = -20036;         // a field's value was refused
 constexpr int kWnErrSelectRows = -20040;        // the rows could not be selected
 constexpr int kWnErrCondition = -20042;         // a search condition was refused
 constexpr int kWnErrSelectionExpired = -20048;  // a selection's working copy is gone
+constexpr int kWnErrAccessSelection = -20100;   // the access selection could not be kept
 constexpr int kWnErrAttachAdd = -20047;         // an uploaded file could not be added or replaced
 constexpr int kWnErrRowAttList = -10021;        // a row's attachment list cannot be read
 constexpr int kWnErrRowAttArea = -20043;        // the attachment store's area cannot be set

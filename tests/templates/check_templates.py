@@ -196,6 +196,20 @@ TEMPLATES = {
             '<select name="uid"', 'name="s_seladd"', 'name="s_seldel"', 'name="s_ok"',
             'name="s_back"', '<option value="$opt_id$" $selected$>$opt_nm$</option>'],
     },
+    "qvocdbselacc.html": {
+        "marks": META + STYLE + ["<!--gid_s-->", "<!--gid_e-->", "<!--selid_s-->",
+                                 "<!--selid_e-->", "<!--uid_s-->", "<!--uid_e-->"],
+        "values": COMMON | {"selgrp", "sv_acctgtid", "opt_id", "opt_nm", "selected", "checked",
+                            "acc_1", "acc_2", "acc_4", "acc_8", "acc_16"},
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="pg" value="$cmd$">', '<select name="ds_gid"',
+            'name="s_chg"', '<select name="ds_optid"', 'name="s_acc_p"', 'name="s_acc_m"',
+            '<input type="checkbox" name="ds_selid" value="$opt_id$" $checked$>',
+            'name="s_acc_1"', 'name="s_acc_2"', 'name="s_acc_4"', 'name="s_acc_8"',
+            'name="s_acc_16"', "$acc_1$", "$acc_2$", "$acc_4$", "$acc_8$", "$acc_16$",
+            'name="s_ok"', 'name="s_back"', '<option value="$opt_id$" $selected$>$opt_nm$</option>'],
+    },
     "qvocomselattach.html": {
         "marks": META + STYLE + ["<!--attdisp_s-->", "<!--attdisp_e-->"],
         "values": COMMON,
