@@ -10,6 +10,7 @@
 #include "qvocdb/QVOWnCDBDataEntry.h"
 #include "qvocdb/QVOWnCDBDataEntryCopy.h"
 #include "qvocdb/QVOWnCDBDataList.h"
+#include "qvocdb/QVOWnCDBDispSet.h"
 #include "qvocdb/QVOWnCDBHead.h"
 #include "qvocdb/QVOWnCDBMain.h"
 #include "qvocdb/QVOWnCDBSearch.h"
@@ -78,6 +79,11 @@ int RunViewEntry(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunDispSet(QVOAppCgiCdb* app) {
+  QVOWnCDBDispSet screen(app);
+  return screen.Run();
+}
+
 int RunTableList(QVOAppCgiCdb* app) {
   QVOWnCDBTableList screen(app);
   return screen.Run();
@@ -117,7 +123,7 @@ int RunSelAcc(QVOAppCgiCdb* app) {
 constexpr QVOCdbPage kPages[] = {
     {"", QVOPageMatch::kExact, "QVOWnFrame", RunFrame},
     {"cdbhd", QVOPageMatch::kExact, "QVOWnCDBHead", RunHead},
-    {"cdbsysdispset", QVOPageMatch::kExact, "QVOWnCDBDispSet", nullptr},
+    {"cdbsysdispset", QVOPageMatch::kExact, "QVOWnCDBDispSet", RunDispSet},
     {"cdbsystbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", RunTableList},
     {"cdbtbllist", QVOPageMatch::kExact, "QVOWnCDBTableList", RunTableList},
     {"cdbtbledit", QVOPageMatch::kExact, "QVOWnCDBTableEdit", RunTableEdit},

@@ -7,7 +7,9 @@
 constexpr int kCdbErrNoCursor = -24001;       // no database connection, or no table cursor
 constexpr int kCdbErrTableStopped = -24004;   // the table is stopped (STATUS "0")
 constexpr int kCdbErrNoBaseView = -24002;     // the table has no base view (kind "0")
+constexpr int kCdbErrRowsPerPage = -24003;    // rows per page not a whole number from 1 to 1000
 constexpr int kCdbErrNoUserColumns = -24009;  // the table has no user columns
+constexpr int kCdbErrListEdit = -24010;       // a column of its type cannot be edited in a list
 constexpr int kCdbErrListOpen = -24011;       // the list could not be opened
 constexpr int kCdbErrLoadedTwice = -10001;    // the list columns were loaded twice
 constexpr int kCdbErrViewColumns = -10021;    // the list columns could not be read

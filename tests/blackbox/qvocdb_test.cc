@@ -125,8 +125,9 @@ TEST_P(QvocdbTest, SystemPagesNeedAdministrators) {
     int status;
   };
   const Case cases[] = {
-      {user_, "cdbsystbllist", -20025},        {user_, "cdbsysdispset", -20025},
-      {table_admin_, "cdbsysdispset", -10118}, {admin_, "cdbsysdispset", -10110},
+      {user_, "cdbsystbllist", -20025},
+      {user_, "cdbsysdispset", -20025},
+      {table_admin_, "cdbsysdispset", -10118},
       {user_, "cdbtbllist", -20025},
   };
   for (const Case& c : cases) {
@@ -138,6 +139,10 @@ TEST_P(QvocdbTest, SystemPagesNeedAdministrators) {
     const CgiResult result = Get("cmd=cdbsystbllist", SessionCookie(user_id));
     EXPECT_NE(result.Body().find("NAME=\"s_new\""), std::string::npos) << user_id;
   }
+  // Only a full administrator gets the display setting.
+  const CgiResult settings = Get("cmd=cdbsysdispset", SessionCookie(admin_));
+  EXPECT_NE(settings.Body().find("NAME=\"cdbmaxrow\" VALUE=\"100\""), std::string::npos)
+      << settings.output.substr(0, 400);
 }
 
 TEST_P(QvocdbTest, ShortPostBodyIsReported) {

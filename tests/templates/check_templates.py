@@ -294,6 +294,14 @@ TEMPLATES = {
             '<input type="hidden" name="sv_bpg" value="$sv_bpg$">',
             'name="tablename" value="$tablename$"', 'name="s_ok"', 'name="s_back"'],
     },
+    "qvocdbdispset.html": {
+        "marks": META + STYLE,
+        "values": COMMON | {"cdbmaxrow"},
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="pg" value="$cmd$">',
+            'name="cdbmaxrow" value="$cdbmaxrow$"', 'name="s_ok"'],
+    },
     "qvocdbmsgconfirm.html": dict(confirm_message("confirm"), requires=confirm_message(
         "confirm")["requires"] + ['name="rctype" value="0" checked', 'name="rctype" value="1"',
                                   'name="rctype" value="2"']),
