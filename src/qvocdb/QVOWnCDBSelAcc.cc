@@ -41,7 +41,7 @@ int QVOWnCDBSelAcc::SaveAccess(const std::vector<CdSysDBAccessEntry>& entries) {
 }
 
 std::string QVOWnCDBSelAcc::BackPage() const {
-  const std::string page = StoreText("sv_bpg");
+  std::string page = StoreText("sv_bpg");
   // The back page goes into a redirect: only a page name of this program may stand there.
   for (char c : page) {
     if (isalnum(static_cast<unsigned char>(c)) == 0) return "";

@@ -13,8 +13,9 @@ struct QVOWnAccEntry {
 
 // The entry's id on the page: "0" for all users, the group id, "_" + the user id.
 std::string QVOWnAccPageId(const QVOWnAccEntry& entry);
-// The entry of a page id into *entry. CdDBCheckId's status for an id (after the "_" of a
-// user) that is empty, too long (-1108) or not safe (-1109).
+// The entry of a page id into *entry: -1099 when the id (after the "_" of a user) is empty,
+// -1108 / -1109 when it is too long / not safe (CdDBCheckId); *entry is then a group with an
+// empty id.
 [[nodiscard]] int QVOWnAccParsePageId(const char* page_id, QVOWnAccEntry* entry);
 // The entry of an id of the group list, where "0" stands for all users.
 QVOWnAccEntry QVOWnAccGroupListEntry(const char* id);
