@@ -89,6 +89,11 @@ class CdColumnType {
   [[nodiscard]] virtual int EntryDefault(const CdColumn& column, std::string* value) const;
   // True when the system fills the value, so that a posted form never sets it.
   virtual bool IsFilledBySystem() const { return false; }
+  // True when a list may show the column as an input of its own: a value typed into its data
+  // column, not attachments, nothing the system fills and no id chosen in a pop-up.
+  virtual bool EditableInList() const {
+    return sql_type_ != nullptr && !attachment_table_ && !IsFilledBySystem();
+  }
   // True for numbers: written bare into SQL (NULL when empty) and shown right-aligned.
   virtual bool IsNumber() const { return false; }
   // True when the value is the id of a user, chosen in the user selection.

@@ -74,6 +74,7 @@ class UserType : public TextType {
  public:
   UserType() : TextType(kCdColumnUser, Match::kEquals, Entry::kMust) {}
   bool HoldsUserId() const override { return true; }
+  bool EditableInList() const override { return false; }
   const CdColumnKind& Kind() const override { return CdColumnKindNamed("seluser"); }
 };
 

@@ -1,5 +1,6 @@
 #include "cddb/CdSysDBViewCol.h"
 
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 
 namespace {
 
+// The display setting of a column the list does not show.
+constexpr char kUnlisted[] = "0";
+
 std::string Text(const char* text) { return text == nullptr ? std::string() : text; }
 
 // A required integer: -1099 when null, -1109 when not an integer.
@@ -22,6 +26,18 @@ int CheckInt(const char* text) {
 }
 
 int CheckOptionalInt(const char* text) { return text == nullptr ? kCdDBOk : CheckInt(text); }
+
+// Checks list entries before anything is written: -1109 for a COLUMN_ID or a given COLSEQNO
+// that is not an integer, -1099 for an empty COLVIEW where one is needed.
+int CheckListColumns(const std::vector<CdViewListColumn>& columns, bool need_colview) {
+  for (const CdViewListColumn& column : columns) {
+    int rc = CheckInt(column.column_id.c_str());
+    if (rc == 0 && !column.colseqno.empty()) rc = CheckInt(column.colseqno.c_str());
+    if (rc == 0 && need_colview && column.colview.empty()) rc = kCdDBErrArgument;
+    if (rc != 0) return rc;
+  }
+  return kCdDBOk;
+}
 
 }  // namespace
 
@@ -75,12 +91,8 @@ int CdSysDBViewCol::SaveListColumns(CdDBConnection* connection,
     std::string where;
     int rc = OwnerWhere(view_id_.c_str(), &where);
     if (rc != 0) return rc;
-    for (const CdViewListColumn& column : columns) {
-      rc = CheckInt(column.column_id.c_str());
-      if (rc == 0 && !column.colseqno.empty()) rc = CheckInt(column.colseqno.c_str());
-      if (rc != 0) return rc;
-    }
-    if (columns.empty()) return kCdDBOk;
+    rc = CheckListColumns(columns, false);
+    if (rc != 0 || columns.empty()) return rc;
     rc = SelectMax(connection, "ID", where.c_str());
     if (rc != 0) return rc;
     const char* max = nullptr;
@@ -122,6 +134,51 @@ int CdSysDBViewCol::ModifyListColumn(CdDBConnection* connection, const char* vie
     if (rc == 0 && colview != nullptr) rc = SetStrValue("COLVIEW", colview);
     if (rc != 0) return rc;
     return Update(connection, where.c_str());
+  });
+}
+
+int CdSysDBViewCol::WriteListedColumns(CdDBConnection* connection,
+                                       const std::vector<CdViewListColumn>& columns) {
+  if (connection == nullptr) return kCdDBErrArgument;
+  return CdDBGuarded([&] {
+    std::string where;
+    int rc = OwnerWhere(view_id_.c_str(), &where);
+    if (rc != 0) return rc;
+    rc = CheckListColumns(columns, true);
+    if (rc != 0) return rc;
+    ClearValues();
+    rc = SetStrValue("COLVIEW", kUnlisted);
+    if (rc == 0) rc = Update(connection, (where + " AND COLVIEW IN ('1','2')").c_str());
+    if (rc != 0 && rc != kCdDBErrNoRowUpdated) return rc;
+    ClearParams();
+    SetSQL(("select ID,COLUMN_ID from " + GetTableName() + " where %s").c_str());
+    rc = SetParams({where.c_str()});
+    if (rc == 0) rc = Select(connection, 0, 0);
+    if (rc != 0) return rc;
+    std::map<std::string, std::string> row_ids;
+    for (int row = 1; row <= GetRowCount(); ++row) {
+      const char* id = nullptr;
+      const char* column_id = nullptr;
+      if (GetValueByName(row, "ID", &id) < 0 || GetValueByName(row, "COLUMN_ID", &column_id) < 0 ||
+          CdDBIsEmptyText(id) || CdDBIsEmptyText(column_id)) {
+        return kCdDBErrNoColumn;
+      }
+      row_ids.emplace(column_id, id);
+    }
+    std::vector<CdViewListColumn> missing;
+    for (size_t place = 0; place < columns.size(); ++place) {
+      CdViewListColumn column = columns[place];
+      column.colseqno = std::to_string(place + 1);
+      const auto found = row_ids.find(column.column_id);
+      if (found == row_ids.end()) {
+        missing.push_back(column);
+        continue;
+      }
+      rc = ModifyListColumn(connection, view_id_.c_str(), found->second.c_str(), nullptr, nullptr,
+                            column.colseqno.c_str(), column.colview.c_str());
+      if (rc != 0) return rc;
+    }
+    return SaveListColumns(connection, missing);
   });
 }
 

@@ -48,6 +48,14 @@ class CdSysDBViewCol : public CdSysDB {
                                              const char* id, const char* table_id,
                                              const char* column_id, const char* colseqno,
                                              const char* colview);
+  // Makes the columns, in order, the listed columns of the kept view (and of the kept user):
+  // every row listed before (COLVIEW "1" or "2") gets "0", then the row of each entry's
+  // column gets the entry's COLVIEW and its place (1, 2, ...) as COLSEQNO; a column without a
+  // row gets a new one (as SaveListColumns). Every entry is checked before anything is
+  // written (-1109 for a COLUMN_ID that is not an integer, -1099 for an empty COLVIEW).
+  // Replaces the selected rows.
+  [[nodiscard]] virtual int WriteListedColumns(CdDBConnection* connection,
+                                               const std::vector<CdViewListColumn>& columns);
   // Deletes every row of the kept view (and of the kept user).
   [[nodiscard]] virtual int RemoveListColumns(CdDBConnection* connection);
   // Selects the kept view's rows (of the kept user) that extra picks out (null or empty: all),

@@ -12,6 +12,7 @@
 #include "qvocdb/QVOWnCDBDataList.h"
 #include "qvocdb/QVOWnCDBDispSet.h"
 #include "qvocdb/QVOWnCDBHead.h"
+#include "qvocdb/QVOWnCDBListColSet.h"
 #include "qvocdb/QVOWnCDBMain.h"
 #include "qvocdb/QVOWnCDBSearch.h"
 #include "qvocdb/QVOWnCDBSelAcc.h"
@@ -84,6 +85,11 @@ int RunDispSet(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunListColSet(QVOAppCgiCdb* app) {
+  QVOWnCDBListColSet screen(app);
+  return screen.Run();
+}
+
 int RunTableList(QVOAppCgiCdb* app) {
   QVOWnCDBTableList screen(app);
   return screen.Run();
@@ -129,10 +135,10 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbtbledit", QVOPageMatch::kExact, "QVOWnCDBTableEdit", RunTableEdit},
     {"cdbtblset", QVOPageMatch::kExact, "QVOWnCDBTableSet", RunTableSet},
     {"cdbcolset", QVOPageMatch::kExact, "QVOWnCDBColumnSet", RunColumnSet},
-    {"cdbhlistcolset", QVOPageMatch::kExact, "QVOWnCDBListColSet", nullptr},
+    {"cdbhlistcolset", QVOPageMatch::kExact, "QVOWnCDBListColSet", RunListColSet},
     {"cdbimpcolset", QVOPageMatch::kExact, "QVOWnCDBImpColSet", nullptr},
     {"cdbselacc", QVOPageMatch::kExact, "QVOWnCDBSelAcc", RunSelAcc},
-    {"cdbhlistcolsettmp", QVOPageMatch::kExact, "QVOWnCDBListColSet", nullptr},
+    {"cdbhlistcolsettmp", QVOPageMatch::kExact, "QVOWnCDBListColSet", RunListColSet},
     {"cdbmain", QVOPageMatch::kExact, "QVOWnCDBMain", RunMain},
     {"cdbdatalist", QVOPageMatch::kExact, "QVOWnCDBDataList", RunDataList},
     {"cdbsearchlist", QVOPageMatch::kExact, "QVOWnCDBDataList", RunDataList},

@@ -238,8 +238,7 @@ int QVOWnCDBDataList::AfterOpen() {
 
 bool QVOWnCDBDataList::IsEditable(int row) const {
   const QVOWnDictColumn& dict = Dictionary()[row];
-  return dict.display_flag == "2" && dict.type != nullptr && dict.type->SqlType() != nullptr &&
-         !dict.type->HasAttachmentTable() && !dict.type->IsFilledBySystem();
+  return dict.display_flag == "2" && dict.type != nullptr && dict.type->EditableInList();
 }
 
 int QVOWnCDBDataList::RowLink(int data_row, std::string* out) {

@@ -22,6 +22,7 @@ constexpr int kWnErrEmptyKey = -20027;          // a row has an empty key
 constexpr int kWnErrMoveRows = -20028;          // rows could not be moved
 constexpr int kWnErrRecordFill = -20029;        // a value or condition could not be set
 constexpr int kWnErrNameMissing = -20031;       // a named user, code or view does not exist
+constexpr int kWnErrWorkFile = -20033;          // a working list could not be written
 constexpr int kWnErrColumnFile = -20034;        // saved list columns or an attachment list unread
 constexpr int kWnErrFieldRender = -20035;       // a field could not be rendered
 constexpr int kWnErrFieldRead = -20036;         // a field's value was refused

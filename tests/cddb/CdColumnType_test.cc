@@ -423,3 +423,19 @@ TEST(CdColumnTypeRoles, OnlyAUserColumnHoldsAUserIdAndOnlyAPasswordIsSecret) {
     EXPECT_EQ(type->IsSecret(), code == kCdColumnPassword) << code;
   }
 }
+
+TEST(CdColumnTypeRoles, OnlyTypedValuesOfADataColumnAreEditableInAList) {
+  const std::map<int, bool> cases = {
+      {kCdColumnText, true},        {kCdColumnTextArea, true},
+      {kCdColumnNumber, true},      {kCdColumnDate, true},
+      {kCdColumnMultiChoice, true}, {kCdColumnSingleChoice, true},
+      {kCdColumnListChoice, true},  {kCdColumnDateTime, false},
+      {kCdColumnAttachment, false}, {kCdColumnAttachmentText, false},
+      {kCdColumnUser, false},       {kCdColumnLinkText, false},
+  };
+  for (const auto& [code, editable] : cases) {
+    const CdColumnType* type = CdFindColumnType(code);
+    ASSERT_NE(type, nullptr) << code;
+    EXPECT_EQ(type->EditableInList(), editable) << code;
+  }
+}

@@ -77,6 +77,29 @@ TEST_P(CdSysDBViewColTest, SharedColumnsAreAppendedInOrderAndReadInDisplayOrder)
   EXPECT_EQ(Stored(), "V2|7|1 / ");
 }
 
+TEST_P(CdSysDBViewColTest, ListedColumnsReplaceTheListedOnesInTheirOrder) {
+  auto shared = Columns("V1", nullptr);
+  ASSERT_EQ(shared->SaveListColumns(
+                conn_.get(), {{"T1", "-1", "0", ""}, {"T1", "1", "1", ""}, {"T1", "2", "2", ""}}),
+            0);
+  // Another view's rows stay as they are.
+  ASSERT_EQ(Columns("V2", nullptr)->SaveListColumns(conn_.get(), {{"T1", "1", "2", ""}}), 0);
+  // Column 3 has no row in the view yet: it gets one after the highest ID.
+  ASSERT_EQ(shared->WriteListedColumns(conn_.get(), {{"T1", "3", "2", ""}, {"T1", "1", "1", ""}}),
+            0);
+  EXPECT_EQ(Load(shared.get(), "a.COLVIEW IN ('1','2')"), "COL000000003|2|4|1 COL000000001|1|2|2");
+  EXPECT_EQ(Load(shared.get(), "a.COLVIEW='0'"), "ID|0|1|1 COL000000002|0|3|3");
+  EXPECT_EQ(Load(Columns("V2", nullptr).get()), "COL000000001|2|1|1");
+
+  // An empty list lists nothing; a bad entry writes nothing.
+  EXPECT_EQ(shared->WriteListedColumns(conn_.get(), {{"T1", "1", "1", ""}, {"T1", "2;", "1", ""}}),
+            kCdDBErrIdUnsafe);
+  EXPECT_EQ(shared->WriteListedColumns(conn_.get(), {{"T1", "1", "", ""}}), kCdDBErrArgument);
+  EXPECT_EQ(Load(shared.get(), "a.COLVIEW IN ('1','2')"), "COL000000003|2|4|1 COL000000001|1|2|2");
+  ASSERT_EQ(shared->WriteListedColumns(conn_.get(), {}), 0);
+  EXPECT_EQ(Load(shared.get(), "a.COLVIEW IN ('1','2')"), "");
+}
+
 TEST_P(CdSysDBViewColTest, PersonalColumnsBelongToTheirUserOnly) {
   auto shared = Columns("V1", "");
   auto mine = Columns("V1", "U1");
