@@ -33,7 +33,8 @@ int CheckEntry(const CdSysDBAccessEntry& entry) {
   return CdDBCheckId(entry.id.c_str());
 }
 
-// Appends the entries of one access table, one per assign id with its highest kind.
+// Appends the entries of one access table, one per assign id with the kinds of its rows
+// joined bit by bit, as the rights are read.
 int LoadHolders(CdDBConnection* connection, const char* prefix, const char* table_id,
                 CdSysDBAccessHolder holder, std::vector<CdSysDBAccessEntry>* entries) {
   CdDBAcc access(prefix, connection->Dialect());
@@ -55,8 +56,8 @@ int LoadHolders(CdDBConnection* connection, const char* prefix, const char* tabl
     while (same != found.end() && same->id != id) ++same;
     if (same == found.end()) {
       found.push_back({holder, id, value});
-    } else if (value > same->kind) {
-      same->kind = value;
+    } else {
+      same->kind |= value;
     }
   }
   std::stable_sort(

@@ -18,8 +18,9 @@ struct CdSysDBAccessEntry {
 };
 
 // Reads the rights of one user table from the access tables of this prefix ("TM_ACCA_DB",
-// "TM_ACCG_DB", "TM_ACCU_DB") into *entries: the entry for all users (the highest kind of its
-// rows) first when there is one, then the groups and then the users, each ordered by id.
+// "TM_ACCG_DB", "TM_ACCU_DB") into *entries: the entry for all users first when there is one,
+// then the groups and then the users, each ordered by id; several rows of one holder give one
+// entry with their kinds joined bit by bit.
 // -1108 / -1109 for a table id that is too long / not safe, -1099 for a null argument;
 // *entries is empty on failure.
 [[nodiscard]] int CdSysDBLoadTableAccess(CdDBConnection* connection, const char* prefix,

@@ -82,13 +82,8 @@ int QVOWnCDBListColSet::Prepare() {
   }
   table_id_ = table_id;
   CdDBConnection* connection = App()->GetConnection();
-  int permission = 0;
-  rc = QVOWnReadUserAccess(connection, table_id_, &permission);
+  rc = QVOWnCheckUserRight(connection, table_id_, CdDBRight::kRead);
   if (rc != 0) return rc;
-  if (!CdDBHasRight(permission, CdDBRight::kRead)) {
-    QVO_LOG_LINE("[%s:%d] perm=[%d]", permission);
-    return kWnErrNoAccess;
-  }
   rc = QVOCdbReadUserTable(connection, table_id_, &table_name_);
   if (rc == 0) rc = ReadTableColumns();
   if (rc != 0) return rc;

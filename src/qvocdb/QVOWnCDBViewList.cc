@@ -58,12 +58,8 @@ int QVOWnCDBViewList::Prepare() {
   }
   table_id_ = table_id;
   CdDBConnection* connection = App()->GetConnection();
-  rc = QVOWnReadUserAccess(connection, table_id_, &permission_);
+  rc = QVOWnCheckUserRight(connection, table_id_, CdDBRight::kRead);
   if (rc != 0) return rc;
-  if (!CdDBHasRight(permission_, CdDBRight::kRead)) {
-    QVO_LOG_LINE("[%s:%d] perm=[%d]", permission_);
-    return kWnErrNoAccess;
-  }
   views_.reset(new (std::nothrow) CdSysDBView(kCdDBTablePrefix, connection->Dialect()));
   if (views_ == nullptr) return kWnErrNoMemory;
   std::string table_name;

@@ -62,7 +62,6 @@ class QVOWnCDBViewList : public QVOWn {
 
   std::unique_ptr<QVOioParamMgr> store_;
   std::string table_id_;
-  int permission_ = 0;
   std::unique_ptr<CdSysDBView> views_;
   int view_id_column_ = -1;
   int note_column_ = -1;

@@ -29,3 +29,15 @@ int QVOWnReadUserAccess(CdDBConnection* connection, const std::string& table_id,
   *kind = found;
   return 0;
 }
+
+int QVOWnCheckUserRight(CdDBConnection* connection, const std::string& table_id, CdDBRight right) {
+  int kind = 0;
+  const int rc = QVOWnReadUserAccess(connection, table_id, &kind);
+  if (rc != 0) return rc;
+  if (!CdDBHasRight(kind, right)) {
+    QVO_LOG_LINE("[%s:%d] tid=[%s] perm=[%d] right=[%d]", table_id.c_str(), kind,
+                 static_cast<int>(right));
+    return kWnErrNoAccess;
+  }
+  return 0;
+}

@@ -104,6 +104,8 @@ TEST_P(RightsTest, EveryActionChecksItsRightOnTheServer) {
        [](const Target& t) { return "pg=cdbviewlist&sv_c_tid=" + t.table; }},
       {"open a new saved search", kReaders,
        [](const Target& t) { return "pg=cdbviewentry&init=1&sv_tid=" + t.table; }},
+      {"choose the list's columns", kReaders,
+       [](const Target& t) { return "pg=cdbhlistcolsettmp&init=1&ds_tid=" + t.table; }},
       {"delete a row", kDeleters, [&](const Target& t) { return EntryForm(t, "s_del"); }},
   };
   int number = 0;
