@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kFileMissing = -16;
+// The chosen-group value of "no group": an id that names no group.
+constexpr char kNoGroupId[] = "nosel";
 
 // "(see/add/...)": the see label, then each further right that the kind holds.
 std::string RightsText(int kind) {
@@ -211,6 +213,12 @@ int QVOWnSelAcc::WriteOptionRow(DovNUTemplateToOutput* renderer, const char* end
 
 int QVOWnSelAcc::WriteGroupOptions(DovNUTemplateToOutput* renderer) {
   int rc = OutputUpTo(renderer, "<!--gid_s-->", "<!--gid_s-->");
+  // "No group" stands first, so that the chooser shows what the page lists without one.
+  const QVOWnAccEntry none{CdSysDBAccessHolder::kGroup, kNoGroupId};
+  if (rc == 0) {
+    rc = WriteOptionRow(renderer, "<!--gid_e-->", none, GetText("comnosel"), 0,
+                        !groups_.ChoseAll() && groups_.ChosenRow() == 0);
+  }
   const QVOWnAccEntry all{CdSysDBAccessHolder::kAllUsers, kCdSysAccAllUsersId};
   if (rc == 0) {
     rc = WriteOptionRow(renderer, "<!--gid_e-->", all, GetText("comall"), 0, groups_.ChoseAll());
