@@ -12,6 +12,7 @@
 #include "qvocdb/QVOWnCDBDataList.h"
 #include "qvocdb/QVOWnCDBDispSet.h"
 #include "qvocdb/QVOWnCDBHead.h"
+#include "qvocdb/QVOWnCDBImpColSet.h"
 #include "qvocdb/QVOWnCDBListColSet.h"
 #include "qvocdb/QVOWnCDBMain.h"
 #include "qvocdb/QVOWnCDBSearch.h"
@@ -90,6 +91,11 @@ int RunListColSet(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunImpColSet(QVOAppCgiCdb* app) {
+  QVOWnCDBImpColSet screen(app);
+  return screen.Run();
+}
+
 int RunTableList(QVOAppCgiCdb* app) {
   QVOWnCDBTableList screen(app);
   return screen.Run();
@@ -136,7 +142,7 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbtblset", QVOPageMatch::kExact, "QVOWnCDBTableSet", RunTableSet},
     {"cdbcolset", QVOPageMatch::kExact, "QVOWnCDBColumnSet", RunColumnSet},
     {"cdbhlistcolset", QVOPageMatch::kExact, "QVOWnCDBListColSet", RunListColSet},
-    {"cdbimpcolset", QVOPageMatch::kExact, "QVOWnCDBImpColSet", nullptr},
+    {"cdbimpcolset", QVOPageMatch::kExact, "QVOWnCDBImpColSet", RunImpColSet},
     {"cdbselacc", QVOPageMatch::kExact, "QVOWnCDBSelAcc", RunSelAcc},
     {"cdbhlistcolsettmp", QVOPageMatch::kExact, "QVOWnCDBListColSet", RunListColSet},
     {"cdbmain", QVOPageMatch::kExact, "QVOWnCDBMain", RunMain},

@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ColumnOrderPage.h"
 #include "DataListFixture.h"
 
 namespace qvotest {
 namespace {
 
-constexpr const char* kListColTemplate =
-    "<html><head>\n<!--meta_s-->\n<!--meta_e-->\n<!--css_s-->\n<!--css_e-->\n</head><body>\n"
-    "table=[$ds_tid$]\nbpg=[$sv_bpg$]\nname=[$tblname$]\n"
-    "<!--optid_s-->\nopt=[$opt_nm$|$selected$]\n<!--optid_e-->\n"
-    "<!--selid_s-->\nsel=[$opt_nm$|$selected$]\n<!--selid_e-->\n[tail]\n</body></html>\n";
 // The mark of a column that is an input in the list, as the catalogue has it in Shift_JIS.
 constexpr const char* kInput = "\x81\x69\x88\xea\x97\x97\x82\xc5\x93\xfc\x97\xcd\x89\xc2\x81\x6a";
 constexpr const char* kTmpPage = "cdbhlistcolsettmp";
@@ -27,7 +23,7 @@ class ListColSetTest : public DataListFixture {
   void SetUp() override {
     DataListFixture::SetUp();
     if (IsSkipped()) return;
-    WriteFile(install_->home() + "/qvopage/qvocdblistcolset.html", kListColTemplate);
+    WriteFile(install_->home() + "/qvopage/qvocdblistcolset.html", kColumnOrderTemplate);
     reader_ = AddUser("taro");
     admin_ = AddUser("hanako", "1");
     table_ = AddTable("items",
@@ -48,18 +44,6 @@ class ListColSetTest : public DataListFixture {
 
   std::string Query(const char* page, const std::string& rest) const {
     return std::string("pg=") + page + "&ds_tid=" + table_ + rest;
-  }
-
-  // The entries of one list of the page ("opt" or "sel"): "name" or "name|selected".
-  static Names Listed(const std::string& page, const std::string& list) {
-    Names names;
-    const std::string open = list + "=[";
-    for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
-      std::string entry = Between(page.substr(at), open, "]\n");
-      if (entry.back() == '|') entry.pop_back();
-      names.push_back(entry);
-    }
-    return names;
   }
 
   // Presses a button on the page, which must show the page again; returns the page the
@@ -91,16 +75,17 @@ TEST_P(ListColSetTest, StartsFromTheBaseViewThenFromTheSessionsChoice) {
   EXPECT_EQ(Between(page, "table=[", "]"), table_);
   EXPECT_EQ(Between(page, "bpg=[", "]"), "cdbsearchlist");
   EXPECT_EQ(Between(page, "name=[", "]"), "items");
-  EXPECT_EQ(Listed(page, "sel"), (Names{"name", "price"}));
+  EXPECT_EQ(ListedColumns(page, "sel"), (Names{"name", "price"}));
   // Every column of the table that is not listed, the user column too; no system column.
-  EXPECT_EQ(Listed(page, "opt"), (Names{"note", "file", "owner"}));
+  EXPECT_EQ(ListedColumns(page, "opt"), (Names{"note", "file", "owner"}));
 
   Press(kTmpPage, "&s_seldel=1&ds_cdbselid=" + Id(0), reader_);
   const CgiResult saved = Get(Query(kTmpPage, "&s_ok=OK"), reader_);
   EXPECT_TRUE(ReloadsTheList(saved, "cdbsearchlist")) << saved.output.substr(0, 400);
-  EXPECT_EQ(Listed(Page(Query(kTmpPage, "&init=1"), reader_), "sel"), (Names{"price"}));
+  EXPECT_EQ(ListedColumns(Page(Query(kTmpPage, "&init=1"), reader_), "sel"), (Names{"price"}));
   // The table's default page always starts from the base view.
-  EXPECT_EQ(Listed(Page(Query(kDefaultPage, "&init=1"), admin_), "sel"), (Names{"name", "price"}));
+  EXPECT_EQ(ListedColumns(Page(Query(kDefaultPage, "&init=1"), admin_), "sel"),
+            (Names{"name", "price"}));
 }
 
 TEST_P(ListColSetTest, ButtonsChangeTheWorkingList) {
@@ -141,12 +126,12 @@ TEST_P(ListColSetTest, ButtonsChangeTheWorkingList) {
   for (const Case& c : cases) {
     Page(Query(kTmpPage, "&init=1"), reader_);
     const std::string page = Press(kTmpPage, c.request, reader_);
-    EXPECT_EQ(Listed(page, "sel"), c.selected) << c.label;
-    EXPECT_EQ(Listed(page, "opt"), c.offered) << c.label;
+    EXPECT_EQ(ListedColumns(page, "sel"), c.selected) << c.label;
+    EXPECT_EQ(ListedColumns(page, "opt"), c.offered) << c.label;
   }
   // A second toggle makes the column a plain listed one again.
   Press(kTmpPage, "&s_chgsts=1&ds_cdbselid=" + Id(1), reader_);
-  EXPECT_EQ(Listed(Page(Query(kTmpPage, ""), reader_), "sel"), (Names{"name", "price"}));
+  EXPECT_EQ(ListedColumns(Page(Query(kTmpPage, ""), reader_), "sel"), (Names{"name", "price"}));
 }
 
 TEST_P(ListColSetTest, AttachmentAndUserColumnsCannotBeMadeEditable) {
@@ -159,7 +144,7 @@ TEST_P(ListColSetTest, AttachmentAndUserColumnsCannotBeMadeEditable) {
     EXPECT_EQ(Code(refused), "-24010") << column;
     EXPECT_EQ(Between(refused.Body(), "add=[", "]\n"), column == 3 ? "[file]" : "[owner]")
         << refused.output;
-    EXPECT_EQ(Listed(Page(Query(kTmpPage, ""), reader_), "sel"),
+    EXPECT_EQ(ListedColumns(Page(Query(kTmpPage, ""), reader_), "sel"),
               (Names{"name", "price", "file", "owner"}))
         << column;
   }
@@ -209,8 +194,9 @@ TEST_P(ListColSetTest, WorkingListBelongsToOneTable) {
   Page(Query(kTmpPage, "&init=1"), reader_);
   Press(kTmpPage, "&s_seldel=1&ds_cdbselid=" + Id(1), reader_);
   // Another table's page without "init" starts from that table's columns.
-  EXPECT_EQ(Listed(Page("pg=cdbhlistcolsettmp&ds_tid=" + other, reader_), "sel"), (Names{"x"}));
-  EXPECT_EQ(Listed(Page(Query(kTmpPage, ""), reader_), "sel"), (Names{"name", "price"}));
+  EXPECT_EQ(ListedColumns(Page("pg=cdbhlistcolsettmp&ds_tid=" + other, reader_), "sel"),
+            (Names{"x"}));
+  EXPECT_EQ(ListedColumns(Page(Query(kTmpPage, ""), reader_), "sel"), (Names{"name", "price"}));
 }
 
 TEST_P(ListColSetTest, RefusesIdsAndUsersBeforeAnythingChanges) {
@@ -247,7 +233,7 @@ TEST_P(ListColSetTest, RefusesIdsAndUsersBeforeAnythingChanges) {
     const CgiResult result = Get(c.query, c.user);
     EXPECT_EQ(Code(result), c.status) << c.label << ": " << result.output.substr(0, 400);
   }
-  EXPECT_EQ(Listed(Page(Query(kTmpPage, ""), reader_), "sel"), (Names{"name", "price"}));
+  EXPECT_EQ(ListedColumns(Page(Query(kTmpPage, ""), reader_), "sel"), (Names{"name", "price"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ListColSetTest, testing::Values("sqlite", "postgresql"));

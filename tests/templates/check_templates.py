@@ -59,6 +59,29 @@ FAVICON_LINK = '<link rel="icon" href="/qvoimg/common/favicon.png" type="image/p
 FULL_ADMIN_ONLY = ("<!--sysmn_s-->", "<!--sysmn_e-->", ["pg=cdbsysdispset"])
 
 
+def column_order_page(more_buttons):
+    """A screen that picks a table's columns in two lists and orders the chosen ones."""
+    values = COMMON | {"ds_tid", "sv_bpg", "tblname"}
+    option = values | {"opt_id", "opt_nm", "selected"}
+    return {
+        "marks": META + STYLE + ["<!--optid_s-->", "<!--optid_e-->", "<!--selid_s-->",
+                                 "<!--selid_e-->"],
+        "values": values,
+        "regions": [("<!--optid_s-->", "<!--optid_e-->", option),
+                    ("<!--selid_s-->", "<!--selid_e-->", option)],
+        "requires": [
+            '<form name="frmmain" method="post" action="$cginm$">',
+            '<input type="hidden" name="pg" value="$cmd$">',
+            '<input type="hidden" name="ds_tid" value="$ds_tid$">',
+            '<input type="hidden" name="sv_bpg" value="$sv_bpg$">',
+            '<select id="optid" name="ds_cdboptid" multiple',
+            '<select id="selid" name="ds_cdbselid" multiple',
+            '<option value="$opt_id$" $selected$>$opt_nm$</option>', 'name="s_ok"',
+            'name="s_back"', 'name="s_seladd"', 'name="s_seldel"', 'type="image" name="s_up"',
+            'type="image" name="s_down"'] + more_buttons,
+    }
+
+
 def confirm_message(field):
     return {
         "marks": META + STYLE + ["<!--input_s-->", "<!--input_e-->"],
@@ -237,7 +260,9 @@ TEMPLATES = {
             'name="s_up"', 'name="s_down"', 'name="s_down_d"', 'name="s_back"',
             '<input type="checkbox" name="ds_ID" value="$ID$" $checked$>',
             'href="$cginm$?pg=cdbtblset&sv_tid=$ID$&sv_bpg=$bpg$&init=1"',
-            'href="$cginm$?pg=cdbtbledit&ds_tid=$ID$&sv_bpg=$bpg$"', "$tablename$", "$status$"],
+            'href="$cginm$?pg=cdbtbledit&ds_tid=$ID$&sv_bpg=$bpg$"',
+            'href="$cginm$?pg=cdbimpcolset&ds_tid=$ID$&sv_bpg=$bpg$&init=1"', "$tablename$",
+            "$status$"],
     },
     "qvocdbviewlist.html": {
         "marks": META + STYLE + ["<!--title_s-->", "<!--title_e-->", "<!--list_s-->",
@@ -302,25 +327,8 @@ TEMPLATES = {
             '<input type="hidden" name="pg" value="$cmd$">',
             'name="cdbmaxrow" value="$cdbmaxrow$"', 'name="s_ok"'],
     },
-    "qvocdblistcolset.html": {
-        "marks": META + STYLE + ["<!--optid_s-->", "<!--optid_e-->", "<!--selid_s-->",
-                                 "<!--selid_e-->"],
-        "values": COMMON | {"ds_tid", "sv_bpg", "tblname"},
-        "regions": [("<!--optid_s-->", "<!--optid_e-->",
-                     COMMON | {"ds_tid", "sv_bpg", "tblname", "opt_id", "opt_nm", "selected"}),
-                    ("<!--selid_s-->", "<!--selid_e-->",
-                     COMMON | {"ds_tid", "sv_bpg", "tblname", "opt_id", "opt_nm", "selected"})],
-        "requires": [
-            '<form name="frmmain" method="post" action="$cginm$">',
-            '<input type="hidden" name="pg" value="$cmd$">',
-            '<input type="hidden" name="ds_tid" value="$ds_tid$">',
-            '<input type="hidden" name="sv_bpg" value="$sv_bpg$">',
-            '<select id="optid" name="ds_cdboptid" multiple',
-            '<select id="selid" name="ds_cdbselid" multiple',
-            '<option value="$opt_id$" $selected$>$opt_nm$</option>', 'name="s_ok"',
-            'name="s_back"', 'name="s_seladd"', 'name="s_seldel"', 'type="image" name="s_up"',
-            'type="image" name="s_down"', 'name="s_chgsts"'],
-    },
+    "qvocdblistcolset.html": column_order_page(['name="s_chgsts"']),
+    "qvocdbsysimpcol.html": column_order_page([]),
     "qvocdbmsgconfirm.html": dict(confirm_message("confirm"), requires=confirm_message(
         "confirm")["requires"] + ['name="rctype" value="0" checked', 'name="rctype" value="1"',
                                   'name="rctype" value="2"']),
