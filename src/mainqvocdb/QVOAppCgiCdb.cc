@@ -11,6 +11,7 @@
 #include "qvocdb/QVOWnCDBDataEntryCopy.h"
 #include "qvocdb/QVOWnCDBDataList.h"
 #include "qvocdb/QVOWnCDBDispSet.h"
+#include "qvocdb/QVOWnCDBExp.h"
 #include "qvocdb/QVOWnCDBHead.h"
 #include "qvocdb/QVOWnCDBImpColSet.h"
 #include "qvocdb/QVOWnCDBListColSet.h"
@@ -86,6 +87,11 @@ int RunDispSet(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunExport(QVOAppCgiCdb* app) {
+  QVOWnCDBExp screen(app);
+  return screen.Run();
+}
+
 int RunListColSet(QVOAppCgiCdb* app) {
   QVOWnCDBListColSet screen(app);
   return screen.Run();
@@ -154,7 +160,7 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbdataentry", QVOPageMatch::kExact, "QVOWnCDBDataEntry", RunDataEntry},
     {"cdbdatacpyentry", QVOPageMatch::kExact, "QVOWnCDBDataEntryCopy", RunDataEntryCopy},
     {"cdbsearch", QVOPageMatch::kExact, "QVOWnCDBSearch", RunSearch},
-    {"cdbexp", QVOPageMatch::kExact, "QVOWnCDBExp", nullptr},
+    {"cdbexp", QVOPageMatch::kExact, "QVOWnCDBExp", RunExport},
     {"cdbimp", QVOPageMatch::kExact, "QVOWnCDBImp", nullptr},
     {"usersel", QVOPageMatch::kContains, "QVOWnSelUser", RunSelUser},
     {"attsel", QVOPageMatch::kContains, "QVOWnSelAtt", RunSelAtt},

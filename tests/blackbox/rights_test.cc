@@ -17,11 +17,13 @@ namespace {
 // see and export.
 constexpr int kKinds[] = {0, 1, 3, 5, 9, 16, 17};
 
-// The kinds that grant reading, adding, modifying and deleting.
+// The kinds that grant reading, adding, modifying, deleting and exporting.
 constexpr const char* kReaders = "1 3 5 9 17";
 constexpr const char* kAdders = "3";
 constexpr const char* kModifiers = "5";
 constexpr const char* kDeleters = "9";
+// Exporting writes the rows of the list, so it needs reading as well as its own bit.
+constexpr const char* kExporters = "17";
 
 std::set<int> Kinds(const char* list) {
   std::set<int> kinds;
@@ -106,6 +108,7 @@ TEST_P(RightsTest, EveryActionChecksItsRightOnTheServer) {
        [](const Target& t) { return "pg=cdbviewentry&init=1&sv_tid=" + t.table; }},
       {"choose the list's columns", kReaders,
        [](const Target& t) { return "pg=cdbhlistcolsettmp&init=1&ds_tid=" + t.table; }},
+      {"export", kExporters, [](const Target& t) { return "pg=cdbexp&init=1&ds_tid=" + t.table; }},
       {"delete a row", kDeleters, [&](const Target& t) { return EntryForm(t, "s_del"); }},
   };
   int number = 0;
