@@ -71,33 +71,40 @@ class CdSysDBImportRowsTest : public cddbtest::DictionaryTest {
 
 TEST_P(CdSysDBImportRowsTest, InsertsNewRowsAndUpdatesNamedOnesWithTheirStamps) {
   CdSysDBImportRows import = Import(100);
-  std::string first;
-  std::string second;
-  std::string updated;
-  ASSERT_EQ(import.SaveLine(Line("", "a"), &first), 0) << conn_->GetErrorMessage();
-  ASSERT_EQ(import.SaveLine(Line("0", "b"), &second), 0) << conn_->GetErrorMessage();
-  ASSERT_EQ(import.SaveLine(Line("old", "changed"), &updated), 0) << conn_->GetErrorMessage();
-  EXPECT_EQ(import.Finish(), 0);
-  EXPECT_EQ(import.SavedLines(), 3);
-  EXPECT_EQ(first.size(), 12u);
-  EXPECT_NE(first, second);
-  EXPECT_EQ(updated, "old");
+  long failed = -1;
+  ASSERT_EQ(import.SaveLine(Line("", "a"), 1, &failed), 0) << conn_->GetErrorMessage();
+  ASSERT_EQ(import.SaveLine(Line("0", "b"), 2, &failed), 0) << conn_->GetErrorMessage();
+  ASSERT_EQ(import.SaveLine(Line("old", "changed"), 3, &failed), 0) << conn_->GetErrorMessage();
+  // A line of other columns starts another batch of new rows.
+  CdSysDBImportLine stamped = Line("", "c");
+  stamped.values.push_back({"UPDATE_USER_NM", "not the importer"});
+  ASSERT_EQ(import.SaveLine(stamped, 4, &failed), 0) << conn_->GetErrorMessage();
+  EXPECT_EQ(import.Finish(&failed), 0) << conn_->GetErrorMessage();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(import.SavedLines(), 4);
   ASSERT_EQ(conn_->Rollback(), 0);
-  EXPECT_EQ(Texts(), "a,b,changed");
-  const std::string row = " FROM " + table_ + " WHERE ID='" + second + "'";
-  EXPECT_EQ(QueryOne("SELECT SEQNO" + row), second);
-  EXPECT_EQ(Trimmed("SELECT UPDATE_USER_NM" + row), "User One");
-  EXPECT_EQ(Trimmed("SELECT UPDATE_USER_ID" + row), "u1");
-  EXPECT_EQ(QueryOne("SELECT REGIST_DATE" + row).size(), 14u);
+  EXPECT_EQ(Texts(), "a,b,c,changed");
+  for (const char* text : {"a", "b", "c"}) {
+    SCOPED_TRACE(text);
+    const std::string row = " FROM " + table_ + " WHERE COL000000001='" + text + "'";
+    const std::string id = QueryOne("SELECT ID" + row);
+    EXPECT_EQ(id.size(), 12u);
+    EXPECT_EQ(QueryOne("SELECT SEQNO" + row), id);
+    EXPECT_EQ(Trimmed("SELECT UPDATE_USER_NM" + row), "User One");
+    EXPECT_EQ(Trimmed("SELECT UPDATE_USER_ID" + row), "u1");
+    EXPECT_EQ(QueryOne("SELECT REGIST_DATE" + row).size(), 14u);
+  }
   const std::string old = " FROM " + table_ + " WHERE ID='old'";
   EXPECT_EQ(QueryOne("SELECT REGIST_DATE" + old), "(null)");
   EXPECT_EQ(QueryOne("SELECT UPDATE_DATE" + old).size(), 14u);
+  EXPECT_EQ(Trimmed("SELECT UPDATE_USER_NM" + old), "User One");
 }
 
-// A fault on line 3: lines 1 and 2 stay saved, line 3 leaves nothing, whether it fails
-// before the database (an ID that is no row of the table, or no id at all) or inside it (a
-// duplicate that a PostgreSQL transaction would not survive without its savepoint).
-TEST_P(CdSysDBImportRowsTest, AFaultyLineKeepsTheLinesBeforeItAndNothingOfItself) {
+// A fault on line 3: lines 1 and 2 stay saved, line 3 and the lines after it leave nothing,
+// whether it fails before the database (an ID that is no row of the table, or no id at all)
+// or inside it (a duplicate that fails the batch of new rows it waits in, and a PostgreSQL
+// transaction would not survive without a savepoint).
+TEST_P(CdSysDBImportRowsTest, AFaultyLineKeepsTheLinesBeforeItAndNothingAfter) {
   const std::tuple<const char*, const char*, int> faults[] = {
       {"nosuchrow", "x", kCdDBErrNoRowUpdated},
       {"bad'id", "x", kCdDBErrIdUnsafe},
@@ -109,12 +116,18 @@ TEST_P(CdSysDBImportRowsTest, AFaultyLineKeepsTheLinesBeforeItAndNothingOfItself
     ASSERT_EQ(conn_->Commit(), 0);
     // A batch larger than the file: the commit after the fault is what keeps lines 1 and 2.
     CdSysDBImportRows import = Import(1000);
-    ASSERT_EQ(import.SaveLine(Line("", "a"), nullptr), 0) << conn_->GetErrorMessage();
-    ASSERT_EQ(import.SaveLine(Line("0", "b"), nullptr), 0) << conn_->GetErrorMessage();
-    std::string id_out = "stale";
-    EXPECT_EQ(import.SaveLine(Line(id, text), &id_out), status);
-    EXPECT_EQ(id_out, "");
-    EXPECT_EQ(import.Finish(), 0) << conn_->GetErrorMessage();
+    const CdSysDBImportLine lines[] = {Line("", "a"), Line("0", "b"), Line(id, text),
+                                       Line("", "d")};
+    long failed = 0;
+    int rc = 0;
+    for (long number = 1; rc == 0 && number <= 4; ++number) {
+      rc = import.SaveLine(lines[number - 1], number, &failed);
+    }
+    long finish_failed = 0;
+    const int finished = import.Finish(&finish_failed);
+    if (rc == 0) failed = finish_failed;
+    EXPECT_EQ(rc != 0 ? rc : finished, status) << conn_->GetErrorMessage();
+    EXPECT_EQ(failed, 3);
     ASSERT_EQ(conn_->Rollback(), 0);
     EXPECT_EQ(Texts(), "a,b,before");
   }
@@ -122,8 +135,9 @@ TEST_P(CdSysDBImportRowsTest, AFaultyLineKeepsTheLinesBeforeItAndNothingOfItself
 
 TEST_P(CdSysDBImportRowsTest, CommitsEveryBatchOfLines) {
   CdSysDBImportRows import = Import(2);
+  long failed = 0;
   for (const char* text : {"a", "b", "c"}) {
-    ASSERT_EQ(import.SaveLine(Line("", text), nullptr), 0) << conn_->GetErrorMessage();
+    ASSERT_EQ(import.SaveLine(Line("", text), 1, &failed), 0) << conn_->GetErrorMessage();
   }
   // The third line waits for the next batch or Finish; a rollback loses it alone.
   ASSERT_EQ(conn_->Rollback(), 0);
