@@ -13,6 +13,7 @@
 #include "qvocdb/QVOWnCDBDispSet.h"
 #include "qvocdb/QVOWnCDBExp.h"
 #include "qvocdb/QVOWnCDBHead.h"
+#include "qvocdb/QVOWnCDBImp.h"
 #include "qvocdb/QVOWnCDBImpColSet.h"
 #include "qvocdb/QVOWnCDBListColSet.h"
 #include "qvocdb/QVOWnCDBMain.h"
@@ -92,6 +93,11 @@ int RunExport(QVOAppCgiCdb* app) {
   return screen.Run();
 }
 
+int RunImport(QVOAppCgiCdb* app) {
+  QVOWnCDBImp screen(app);
+  return screen.Run();
+}
+
 int RunListColSet(QVOAppCgiCdb* app) {
   QVOWnCDBListColSet screen(app);
   return screen.Run();
@@ -161,7 +167,7 @@ constexpr QVOCdbPage kPages[] = {
     {"cdbdatacpyentry", QVOPageMatch::kExact, "QVOWnCDBDataEntryCopy", RunDataEntryCopy},
     {"cdbsearch", QVOPageMatch::kExact, "QVOWnCDBSearch", RunSearch},
     {"cdbexp", QVOPageMatch::kExact, "QVOWnCDBExp", RunExport},
-    {"cdbimp", QVOPageMatch::kExact, "QVOWnCDBImp", nullptr},
+    {"cdbimp", QVOPageMatch::kExact, "QVOWnCDBImp", RunImport},
     {"usersel", QVOPageMatch::kContains, "QVOWnSelUser", RunSelUser},
     {"attsel", QVOPageMatch::kContains, "QVOWnSelAtt", RunSelAtt},
     {"csmsearchlist", QVOPageMatch::kContains, "QVOWnSelSearchCSM", nullptr},

@@ -106,8 +106,7 @@ TEST_P(QvocdbTest, UnknownAndUnbuiltPagesAnswerUnknownPage) {
   // An administrator, who is shown the run's log lines.
   const std::string cookie = SessionCookie(table_admin_);
   const std::string long_page(5000, 'p');
-  for (const std::string& page :
-       {std::string("nosuchpage"), std::string("cdbimp"), std::string("xcsmsel"), long_page}) {
+  for (const std::string& page : {std::string("nosuchpage"), std::string("xcsmsel"), long_page}) {
     CgiResult result = Get("cmd=" + page, cookie);
     ExpectError(result, -10110, page.substr(0, 40));
     EXPECT_NE(result.Body().find(qvotest::LogHex("] cmd=[" + page + "]")), std::string::npos)

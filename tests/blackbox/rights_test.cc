@@ -108,6 +108,8 @@ TEST_P(RightsTest, EveryActionChecksItsRightOnTheServer) {
        [](const Target& t) { return "pg=cdbviewentry&init=1&sv_tid=" + t.table; }},
       {"choose the list's columns", kReaders,
        [](const Target& t) { return "pg=cdbhlistcolsettmp&init=1&ds_tid=" + t.table; }},
+      {"open the import", kReaders,
+       [](const Target& t) { return "pg=cdbimp&init=1&ds_tid=" + t.table; }},
       {"export", kExporters, [](const Target& t) { return "pg=cdbexp&init=1&ds_tid=" + t.table; }},
       {"delete a row", kDeleters, [&](const Target& t) { return EntryForm(t, "s_del"); }},
   };

@@ -89,7 +89,7 @@ std::string Unhex(const char* detail) {
 TEST(QVOAppCgiCdbTest, PagesWithoutAScreenAnswerUnknownPageAndLogTheName) {
   ASSERT_NE(QVOioObjApp::Instance(), nullptr);
   const std::string long_name(5000, 'q');
-  for (const char* name : {"cdbimp", "nosuchpage", "xcsmsel", long_name.c_str()}) {
+  for (const char* name : {"nosuchpage", "xcsmsel", long_name.c_str()}) {
     TestCdbApp app;
     app.Page(name);
     EXPECT_EQ(app.Main(), kAppErrUnknownPage) << name;

@@ -1,0 +1,274 @@
+// The import (cdbimp): an uploaded file of new and changed rows into a user table, the check of
+// a whole file, the rights of each line and the file's limits, on SQLite and PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DataListFixture.h"
+
+namespace qvotest {
+namespace {
+
+constexpr const char* kImportTemplate =
+    "<html><head>\n<!--meta_s-->\n<!--meta_e-->\n<!--css_s-->\n<!--css_e-->\n</head><body>\n"
+    "table=[$ds_tid$]\nname=[$tblname$]\ncheck=[$ifcheck_s$count=[$impcount$]\n"
+    "[list]\n$implist$[/list]$ifcheck_e$]\n"
+    "<!--id_s-->\nopt=[$opt_nm$]\n<!--id_e-->\n<!--selid_s-->\nsel=[$opt_nm$]\n<!--selid_e-->\n"
+    "[tail]\n</body></html>\n";
+constexpr char kBoundary[] = "----qvoImportBoundary";
+constexpr int kUploadLimit = 32768;
+constexpr int kAll = 31;
+// The catalogue's "行目" and "列目" in Shift_JIS: where an import stopped.
+constexpr const char* kLine = "\x8d\x73\x96\xda";
+constexpr const char* kColumn = "\x97\xf1\x96\xda";
+constexpr int kReadAndAdd = 3;     // see, add
+constexpr int kReadAndModify = 5;  // see, modify
+
+class ImportTest : public DataListFixture {
+ protected:
+  void SetUp() override {
+    DataListFixture::SetUp();
+    if (IsSkipped()) return;
+    WriteFile(install_->home() + "/qvopage/qvocdbimp.html", kImportTemplate);
+    std::ofstream(install_->home() + "/qvodata/app", std::ios::app)
+        << "uploadmaxsize=" << kUploadLimit << "\n";
+    user_ = AddUser("taro");
+    owner_ = AddUser("hanako");
+    table_ = AddTable("items",
+                      {{kCdColumnText, "40", "name", "1", "1"},
+                       {kCdColumnNumber, "9", "price", "1", "0", "1"},
+                       {kCdColumnUser, "12", "owner", "0"}},
+                      &names_);
+    Grant(table_, user_, kAll);
+    rows_ = AddRows(table_, {{{names_[0], "apple"}, {names_[1], "100"}}});
+    Choose(user_, {"-1", Id(0), Id(1), Id(2)});
+  }
+
+  std::string Id(int column) const { return std::to_string(std::stol(names_[column].substr(3))); }
+
+  // Starts the selection afresh with the columns (COLUMN_IDs), in order.
+  void Choose(const std::string& user, const std::vector<std::string>& columns) {
+    Get("pg=cdbimp&init=1&sv_bpg=cdbdatalist&ds_tid=" + table_, user);
+    std::string add = "pg=cdbimp&ds_tid=" + table_ + "&s_seladd=1";
+    for (const std::string& column : columns) add += "&colid=" + column;
+    Get(add, user);
+  }
+
+  // The import page's form posted as multipart/form-data with the file and the button.
+  CgiResult Post(const std::string& bytes, const char* button = "s_ok",
+                 const std::string& user = "", const std::string& file_name = "items.csv") {
+    const std::string& who = user.empty() ? user_ : user;
+    Get("pg=cdbimp&ds_tid=" + table_, who);
+    std::string body;
+    for (const auto& [name, value] :
+         std::map<std::string, std::string>{{"pg", "cdbimp"}, {"ds_tid", table_}, {button, "1"}}) {
+      body += std::string("--") + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + name +
+              "\"\r\n\r\n" + value + "\r\n";
+    }
+    body += std::string("--") + kBoundary +
+            "\r\nContent-Disposition: form-data; name=\"attach\"; filename=\"" + file_name +
+            "\"\r\nContent-Type: text/csv\r\n\r\n" + bytes + "\r\n--" + kBoundary + "--\r\n";
+    return install_->Run(
+        "qvocdb.exe",
+        {{"REQUEST_METHOD", "POST"},
+         {"CONTENT_TYPE", std::string("multipart/form-data; boundary=") + kBoundary},
+         {"CONTENT_LENGTH", std::to_string(body.size())},
+         {"HTTP_COOKIE", "qvosessin=" + sessions_[who]}},
+        body);
+  }
+
+  // The rows of the table as "name:price:owner", sorted.
+  std::vector<std::string> Rows() {
+    const auto names = Column(table_, names_[0]);
+    const auto prices = Column(table_, names_[1]);
+    const auto owners = Column(table_, names_[2]);
+    std::vector<std::string> rows;
+    for (const auto& [id, name] : names) {
+      std::string price = prices.at(id);
+      // A decimal column reads back as its number.
+      if (price.find('.') != std::string::npos) price.erase(price.find('.'));
+      rows.push_back(name + ":" + price + ":" + owners.at(id));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  // The place of a fault in the catalogue's words: "3行目 4列目", or "3行目" without a column.
+  static std::string At(int line, int column) {
+    std::string place = std::to_string(line) + kLine;
+    if (column > 0) place += " " + std::to_string(column) + kColumn;
+    return place;
+  }
+
+  // The faults a check listed, one line each (the page writes its tags in capitals).
+  static std::vector<std::string> Listed(const CgiResult& result) {
+    std::vector<std::string> lines;
+    const std::string list = Between(result.Body(), "[list]\n", "[/list]");
+    for (size_t at = list.find("<LI>"); at != std::string::npos; at = list.find("<LI>", at + 1)) {
+      lines.push_back(Between(list.substr(at), "<LI>", "</LI>"));
+    }
+    return lines;
+  }
+
+  std::string user_;
+  std::string owner_;
+  std::string table_;
+  std::vector<std::string> names_;
+  std::vector<std::string> rows_;
+};
+
+TEST_P(ImportTest, AddsNewRowsAndChangesNamedOnes) {
+  const std::string file = "id,name,price,owner\r\n" +  // the export's header line
+                           rows_[0] + ",apple pie,150,hanako\r\n" +
+                           "0,banana,80,\r\n"
+                           ",'=cherry,90,taro\r\n";
+  const CgiResult result = Post(file);
+  EXPECT_TRUE(Has(result.Header(), "Location: qvocdb.exe?pg=cdbdatalist&sv_c_tid=" + table_))
+      << Code(result) << " " << Between(result.Body(), "add=[", "]");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"=cherry:90:" + user_, "apple pie:150:" + owner_,
+                                              "banana:80:"}));
+  // The changed row keeps its id; the user round trip stores the id of the user's name.
+  EXPECT_EQ(Column(table_, names_[0]).at(rows_[0]), "apple pie");
+}
+
+TEST_P(ImportTest, AFaultOnLineThreeKeepsTheLinesBefore) {
+  struct Case {
+    const char* label;
+    std::string line3;
+    std::string code;
+    std::string place;
+  };
+  const std::string other_table = AddTable("others", {{kCdColumnText, "10", "x", "0"}}, nullptr);
+  // Row ids are allocated per table: the other table's row gets one this table never has.
+  const std::string other_row = "zzzzzzzzzzzz";
+  Write([&](CdDBConnection* connection) {
+    CdSysDBDynamic data(kPrefix, connection->Dialect(), nullptr, other_table.c_str());
+    return data.AddRecord(connection, other_table.c_str(), true, nullptr, other_row.c_str());
+  });
+  const Case cases[] = {
+      {"an unknown user", "0,c,3,nobody", "-20118", At(3, 4)},
+      // The message names the rule the value breaks (not a number) rather than the import's.
+      {"a price that is no number", "0,c,abc,", "-1705", At(3, 3)},
+      {"an ID of a row of another table", other_row + ",c,3,", "-20156", At(3, 0)},
+      {"a bad id", "x'y,c,3,", "-20156", At(3, 1)},
+      {"a unique price taken", "0,c,100,", "-20157", At(3, 3)},
+      {"a line too long", "0," + std::string(9000, 'c') + ",3,", "-20155", At(3, 0)},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> before = Rows();
+    const CgiResult result = Post("0,a,1,\n0,b,2,\n" + c.line3 + "\n0,d,4,\n");
+    EXPECT_EQ(Code(result), c.code) << c.label;
+    const std::string message = Between(result.Body(), "add=[", "]");
+    EXPECT_TRUE(Has(message, c.place)) << c.label << ": " << message;
+    std::vector<std::string> expected = before;
+    expected.push_back("a:1:");
+    expected.push_back("b:2:");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Rows(), expected) << c.label;
+    // The next case starts from the fixture's row again.
+    std::vector<std::string> added;
+    for (const auto& [id, name] : Column(table_, names_[0])) {
+      if (id != rows_[0]) added.push_back(id);
+    }
+    RemoveRows(table_, added);
+  }
+}
+
+TEST_P(ImportTest, CheckOnlyListsEveryFaultAndSavesNothing) {
+  const CgiResult result =
+      Post("0,a,1,\n0,b,x,\n0,c,3,nobody\n0,d,4,\nnosuchrow,e,5,\n", "s_check");
+  EXPECT_TRUE(Has(result.Body(), "[tail]")) << Code(result);
+  const std::vector<std::string> faults = Listed(result);
+  ASSERT_EQ(faults.size(), 3u) << result.Body();
+  EXPECT_TRUE(Has(faults[0], "err[-20116]")) << faults[0];
+  EXPECT_TRUE(Has(faults[1], "err[-20118]")) << faults[1];
+  EXPECT_TRUE(Has(faults[2], "err[-20156]")) << faults[2];
+  EXPECT_EQ(Between(result.Body(), "count=[", "]"), "3");
+  EXPECT_EQ(Rows(), std::vector<std::string>{"apple:100:"});
+  // The page without a check shows no result.
+  EXPECT_TRUE(Has(Page("pg=cdbimp&ds_tid=" + table_, user_), "check=[<!--count=[0]"));
+}
+
+TEST_P(ImportTest, EachLineNeedsItsRight) {
+  Grant(table_, "", 0);
+  struct Case {
+    int kind;
+    std::string file;
+    std::string code;
+  };
+  const Case cases[] = {
+      {1, "0,a,1,\n", "-20025"},
+      {kReadAndModify, "0,a,1,\n", "-20025"},
+      {kReadAndAdd, rows_[0] + ",a,1,\n", "-20025"},
+      {kReadAndModify, rows_[0] + ",changed,100,\n", "(none)"},
+      {kReadAndAdd, "0,new,7,\n", "(none)"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    // Rights add up: a user of her own for each kind.
+    const std::string reader = AddUser("reader" + std::to_string(++number));
+    Grant(table_, reader, c.kind);
+    Choose(reader, {"-1", Id(0), Id(1), Id(2)});
+    EXPECT_EQ(Code(Post(c.file, "s_ok", reader)), c.code) << c.kind << " " << c.file;
+  }
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"changed:100:", "new:7:"}));
+  // Without the read right the page itself is refused.
+  const std::string stranger = AddUser("stranger");
+  EXPECT_EQ(Code(Get("pg=cdbimp&init=1&ds_tid=" + table_, stranger)), "-20025");
+}
+
+TEST_P(ImportTest, RefusesBadFilesAndTables) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string file_name;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"an empty file", "", "items.csv", "-20112"},
+      {"no file name", "0,a,1,\n", "", "-20111"},
+      {"a long file name", "0,a,1,\n", std::string(600, 'f') + ".csv", "-20110"},
+      {"UTF-16",
+       std::string("\xFF\xFE"
+                   "0\0,\0a\0",
+                   8),
+       "items.csv", "-20150"},
+      {"NUL bytes", std::string("0,a\0,1\n", 7), "items.csv", "-20151"},
+      {"broken Shift_JIS", "0,\x82,1,\n", "items.csv", "-20152"},
+      {"larger than the upload limit", std::string(kUploadLimit + 100, 'x'), "items.csv", "-10142"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Code(Post(c.bytes, "s_ok", "", c.file_name)), c.code) << c.label;
+  }
+  EXPECT_EQ(Rows(), std::vector<std::string>{"apple:100:"});
+  const std::map<std::string, std::string> bad_ids = {
+      {"x%271", "-1109"}, {"1234567890123", "-1108"}, {"", "-20017"}};
+  for (const auto& [bad, code] : bad_ids) {
+    EXPECT_EQ(Code(Get("pg=cdbimp&init=1&ds_tid=" + bad, user_)), code) << bad;
+  }
+  const std::string stopped = AddTable("stopped", {{kCdColumnText, "10", "x", "0"}}, nullptr, "0");
+  Grant(stopped, user_, kAll);
+  EXPECT_EQ(Code(Get("pg=cdbimp&init=1&ds_tid=" + stopped, user_)), "-24004");
+}
+
+TEST_P(ImportTest, ReadsUtf8Files) {
+  // "りんご" in UTF-8 with a byte order mark, and its Shift_JIS bytes as stored.
+  const CgiResult result = Post(
+      "\xEF\xBB\xBF"
+      "0,\xE3\x82\x8A\xE3\x82\x93\xE3\x81\x94,5,\r\n");
+  EXPECT_TRUE(ReloadsTheList(result)) << Code(result);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"apple:100:", "\x82\xe8\x82\xf1\x82\xb2:5:"}));
+  // An emoji has no Shift_JIS form: a fault at its line and column.
+  const CgiResult emoji = Post("0,x,6,\n0,\xF0\x9F\x98\x80,7,\n");
+  EXPECT_EQ(Code(emoji), "-20154");
+  EXPECT_EQ(Rows().size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ImportTest, testing::Values("sqlite", "postgresql"));
+
+}  // namespace
+}  // namespace qvotest
