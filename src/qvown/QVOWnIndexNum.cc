@@ -79,7 +79,7 @@ int QVOWnIndexNum::CheckTable() {
   return QVOWnCheckUserRight(App()->GetConnection(), TableId(), CdDBRight::kRead);
 }
 
-int QVOWnIndexNum::Open(DovNUTemplateToOutput* renderer) { return QVOWn::Open(renderer); }
+int QVOWnIndexNum::OpenData() { return 0; }
 
 bool QVOWnIndexNum::IsOffered(const QVOWnDictColumn& dict) {
   const int id = dict.column.ColumnId();

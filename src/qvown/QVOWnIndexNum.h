@@ -44,8 +44,8 @@ class QVOWnIndexNum : public QVOWnDynamic {
   // and the selection: filled from the import view with "init" or for another table (-20018
   // when the view cannot be read), else read back (-20034).
   [[nodiscard]] int Prepare() override;
-  // The module record only: the page shows no rows.
-  [[nodiscard]] int Open(DovNUTemplateToOutput* renderer) override;
+  // Nothing: the page shows columns, no rows.
+  [[nodiscard]] int OpenData() override;
   // "ds_tid", "sv_bpg" and "tblname".
   [[nodiscard]] int SetPageValues(DovNUTemplateToOutput* renderer) override;
   // The "id" and "selid" blocks, then the rest of the template.

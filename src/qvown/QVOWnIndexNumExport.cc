@@ -7,7 +7,6 @@
 #include "qvoappcgi/OutputDownloadHeader.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
-#include "qvodb/QVOdbUser.h"
 #include "qvown/QVOWnCsvField.h"
 #include "qvown/QVOWnStatus.h"
 
@@ -16,7 +15,7 @@ namespace {
 constexpr const char* kContentType = "application/unknown";
 constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // A page of lines is written once it holds this many bytes, so the download flows.
-constexpr size_t kFlushBytes = 64 * 1024;
+constexpr size_t kFlushBytes = size_t{64} * 1024;
 
 }  // namespace
 
@@ -107,24 +106,8 @@ int QVOWnIndexNumExport::ValueText(const QVOWnDictColumn& dict, const char* valu
     *text = dict.type->ExportText(dict.column, stored.c_str());
     return 0;
   }
-  if (!users_loaded_) {
-    CdDBConnection* connection = App()->GetConnection();
-    QVOdbUser users(kCdDBTablePrefix, connection->Dialect());
-    const int rc = users.SelectUsers(connection);
-    if (rc != 0) {
-      QVO_LOG_LINE("[%s:%d] ret=[%d] db=[%d:%s]", rc, connection->GetErrorCode(),
-                   connection->GetErrorMessage());
-      return kWnErrDbSelect;
-    }
-    for (int row = 1; row <= users.GetRowCount(); ++row) {
-      user_names_[QVOWnRowText(&users, row, "ID")] = QVOWnRowText(&users, row, "COL000000004");
-    }
-    users_loaded_ = true;
-  }
   // A user deleted since leaves the field empty: the id would not import as a name.
-  const auto found = user_names_.find(stored);
-  *text = found != user_names_.end() ? found->second : "";
-  return 0;
+  return users_.NameOf(App()->GetConnection(), stored, text);
 }
 
 int QVOWnIndexNumExport::WriteFailure(int status, std::string* out) const {

@@ -1,11 +1,11 @@
 #ifndef QVO_QVOWN_QVOWNINDEXNUMEXPORT_H_
 #define QVO_QVOWN_QVOWNINDEXNUMEXPORT_H_
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "qvown/QVOWnIndexNum.h"
+#include "qvown/QVOWnUserNames.h"
 
 class CdDB;
 
@@ -49,8 +49,7 @@ class QVOWnIndexNumExport : public QVOWnIndexNum {
 
   std::string file_name_;
   bool utf8_ = false;
-  bool users_loaded_ = false;
-  std::map<std::string, std::string> user_names_;
+  QVOWnUserNames users_;
 };
 
 #endif  // QVO_QVOWN_QVOWNINDEXNUMEXPORT_H_

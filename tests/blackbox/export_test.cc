@@ -154,7 +154,8 @@ TEST_P(ExportTest, WritesTheHeaderLineAndOneLinePerRowInTheListsOrder) {
   AddRows(table_, {{{names_[0], "plain"}, {names_[1], "-5"}, {names_[2], "20240315"}},
                    {{names_[0], "a,b \"c\"\nd"}, {names_[1], "7"}},
                    {{names_[0], "=SUM(A1)"}, {names_[1], "12"}, {names_[3], "$y$hash"}},
-                   {{names_[0], "@x"}, {names_[4], user_}}});
+                   {{names_[0], "@x"}, {names_[4], user_}},
+                   {{names_[0], "gone"}, {names_[4], "999999"}}});
   Choose({0, 1, 2, 3, 4});
   OpenList("&sv_fldsort=" + names_[1] + "&sv_order=-1");
   EXPECT_EQ(Export(""),
@@ -162,6 +163,8 @@ TEST_P(ExportTest, WritesTheHeaderLineAndOneLinePerRowInTheListsOrder) {
             "'=SUM(A1),12,,***************,\n"
             "\"a,b \"\"c\"\"\nd\",7,,***************,\n"
             "plain,-5,2024/03/15,***************,\n"
+            // A user deleted since leaves the field empty; rows without a price come last.
+            "gone,,,***************,\n"
             "'@x,,,***************,taro\n");
   // The selection used becomes the table's export columns for the next session.
   sessions_.clear();
