@@ -206,6 +206,21 @@ TEST_P(ExportTest, ExportsTheAreaOfTheListThatWasChosen) {
   }
 }
 
+TEST_P(ExportTest, RowsCheckedInTheListReachTheExportItsButtonOpens) {
+  const std::vector<std::string> ids =
+      AddRows(table_, {{{names_[0], "r1"}}, {{names_[0], "r2"}}, {{names_[0], "r3"}}});
+  OpenList("");
+  // The export button of the list posts "delay", so that the list keeps its checked rows.
+  const CgiResult pressed = Get("pg=cdbdatalist&sv_c_tid=" + table_ + "&ds_cdbchkid=" + ids[0] +
+                                    "&ds_cdbchkid=" + ids[2] + "&delay=1&s_export=x",
+                                user_);
+  const std::string target = Between(pressed.Header(), "Location: qvocdb.exe?", "\n");
+  ASSERT_TRUE(Has(target, "pg=cdbexp")) << pressed.output.substr(0, 400);
+  Page(target, user_);
+  Press("&s_seladd=1&colid=" + Id(0));
+  EXPECT_EQ(Export("&sv_selarea=1"), "name\nr1\nr3\n");
+}
+
 TEST_P(ExportTest, FollowsTheListsSavedView) {
   AddRows(table_, {{{names_[0], "alpha"}}, {{names_[0], "beta"}}, {{names_[0], "gamma"}}});
   std::string view;
