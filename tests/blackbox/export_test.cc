@@ -7,6 +7,7 @@
 
 #include "DataListFixture.h"
 #include "cddb/CdSysDBView.h"
+#include "cddb/CdSysDBViewRemove.h"
 #include "cddb/CdSysDBViewWhere.h"
 
 namespace qvotest {
@@ -256,6 +257,21 @@ TEST_P(ExportTest, WritesShiftJisAsStoredOrUtf8WithAByteOrderMark) {
             std::string("\xef\xbb\xbfn") + kUtf8A + "\n" + kUtf8A + "=1\n");
   // The page shows the choice last made.
   EXPECT_EQ(Between(Page(Query(""), user_), "charset=[", "]"), "|checked");
+}
+
+TEST_P(ExportTest, AFailureAfterTheHeaderEndsTheFileWithItsMessage) {
+  AddRows(table_, {{{names_[0], "r1"}}});
+  Choose({0});
+  OpenList("");
+  // Without its import view the table cannot keep the columns once the rows are written.
+  Write([&](CdDBConnection* connection) {
+    CdSysDBView views(kPrefix, connection->Dialect());
+    int rc = views.LoadTableViews(connection, table_.c_str(), "1");
+    const char* view_id = nullptr;
+    if (rc == 0) rc = views.GetValueByName(1, "VIEW_ID", &view_id) == 1 ? 0 : -1;
+    return rc == 0 ? CdSysDBRemoveView(connection, kPrefix, view_id) : rc;
+  });
+  EXPECT_EQ(Export(""), "name\nr1\n\n" + install_->MessageText(-20018) + "\n");
 }
 
 TEST_P(ExportTest, RefusesWithoutTheExportRightAStoppedTableAndBadIds) {
