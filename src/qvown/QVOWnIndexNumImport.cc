@@ -341,7 +341,7 @@ std::string QVOWnIndexNumImport::MissingMustColumns() const {
 int QVOWnIndexNumImport::NameTheStop(const QVOWnImportFault& fault, int status) {
   if (fault.line == 0) return status;
   std::string message = FaultLabel("comimprowcolerrend", "comimprowerrend", fault);
-  if (status == kWnErrImportMustMissing) message += missing_must_;
+  if (status == kWnErrImportMustMissing) message += " " + missing_must_;
   return App()->AdditionalMessage().Assign(message.c_str()) == 0 ? status : kWnErrNoMemory;
 }
 

@@ -268,6 +268,37 @@ TEST_P(ImportTest, ReadsUtf8Files) {
   EXPECT_EQ(Rows().size(), 3u);
 }
 
+TEST_P(ImportTest, NewRowsNeedTheMustColumns) {
+  // The must column "name" is not chosen: a new row is refused naming it, a change is not.
+  Choose(user_, {"-1", Id(1)});
+  const CgiResult refused = Post("0,5\n");
+  EXPECT_EQ(Code(refused), "-20117");
+  const std::string message = Between(refused.Body(), "add=[", "]");
+  EXPECT_TRUE(Has(message, At(1, 0)) && Has(message, " name")) << message;
+  EXPECT_TRUE(ReloadsTheList(Post(rows_[0] + ",7\n")));
+  EXPECT_EQ(Rows(), std::vector<std::string>{"apple:7:"});
+}
+
+TEST_P(ImportTest, APasswordMaskKeepsTheStoredPassword) {
+  std::vector<std::string> names;
+  table_ = AddTable("secrets",
+                    {{kCdColumnText, "10", "who", "1"}, {kCdColumnPassword, "20", "secret", "1"}},
+                    &names);
+  Grant(table_, user_, kAll);
+  const std::string row = AddRows(table_, {{{names[0], "a"}, {names[1], "stored-hash"}}})[0];
+  Get("pg=cdbimp&init=1&sv_bpg=cdbdatalist&ds_tid=" + table_, user_);
+  Get("pg=cdbimp&ds_tid=" + table_ + "&s_seladd=1&colid=-1&colid=1&colid=2", user_);
+  EXPECT_TRUE(ReloadsTheList(Post(row + ",b,***************\n0,c,***************\n")));
+  const auto secrets = Column(table_, names[1]);
+  EXPECT_EQ(secrets.at(row), "stored-hash");
+  EXPECT_TRUE(ReloadsTheList(Post(row + ",b,plain-text\n")));
+  // A new password is stored as its hash, never as typed.
+  const std::string hash = Column(table_, names[1]).at(row);
+  EXPECT_NE(hash, "plain-text");
+  EXPECT_NE(hash, "stored-hash");
+  EXPECT_FALSE(hash.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ImportTest, testing::Values("sqlite", "postgresql"));
 
 }  // namespace
