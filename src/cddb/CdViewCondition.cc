@@ -7,6 +7,8 @@
 #include "cddb/CdColumn.h"
 #include "cddb/CdColumnType.h"
 #include "cddb/CdDB.h"
+#include "cddb/CdDBEscape.h"
+#include "cddb/CdDBGuard.h"
 #include "cddb/CdDBStatus.h"
 #include "nu/NUSjis.h"
 
@@ -59,4 +61,18 @@ int CdViewAppendCondition(const CdDBDialect& dialect, const char* column, const 
   }
   if (rc != 0) SetLastDBError(rc);
   return rc;
+}
+
+int CdViewRestrictToIds(const std::vector<std::string>& ids, std::string* condition) {
+  if (condition == nullptr || ids.empty()) return kCdDBErrArgument;
+  for (const std::string& id : ids) {
+    const int rc = CdDBCheckId(id.c_str());
+    if (rc != 0) return rc;
+  }
+  return CdDBGuarded([&] {
+    std::string in;
+    for (const std::string& id : ids) in += (in.empty() ? "'" : ",'") + id + "'";
+    *condition = (condition->empty() ? "" : "(" + *condition + ") and ") + "ID in (" + in + ")";
+    return kCdDBOk;
+  });
 }

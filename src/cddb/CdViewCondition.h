@@ -2,6 +2,7 @@
 #define QVO_CDDB_CDVIEWCONDITION_H_
 
 #include <string>
+#include <vector>
 
 #include "cddb/CdDBDialect.h"
 
@@ -30,5 +31,10 @@ constexpr int kCdViewMatchContains = 2;  // '%value%'
                                         const char* value, const char* value2,
                                         const char* column_type, bool like, int mode,
                                         std::string* out);
+
+// Narrows *condition (a WHERE text without the keyword; empty for every row) to the rows
+// whose ID is one of the ids. Each id must pass CdDBCheckId (-1108, -1109); -1099 for a null
+// condition or no ids. A failure leaves *condition as it was.
+[[nodiscard]] int CdViewRestrictToIds(const std::vector<std::string>& ids, std::string* condition);
 
 #endif  // QVO_CDDB_CDVIEWCONDITION_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cddb/CdViewCondition.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
 #include "qvown/QVOWnStatus.h"
@@ -58,12 +59,7 @@ int QVOWnCDBExpRows::KeepCheckedRows(bool* none) {
   if (rc != 0) return rc;
   *none = ids.empty();
   if (*none) return 0;
-  // Each id was checked to be safe in SQL.
-  std::string in;
-  for (const char* id : ids) in += std::string(in.empty() ? "" : ",") + "'" + id + "'";
-  std::string& condition = Query().condition;
-  condition = (condition.empty() ? "" : "(" + condition + ") and ") + "ID in (" + in + ")";
-  return 0;
+  return CdViewRestrictToIds(std::vector<std::string>(ids.begin(), ids.end()), &Query().condition);
 }
 
 int QVOWnCDBExpRows::NextRows(const CdDB** rows, int* first, int* last) {

@@ -187,6 +187,32 @@ TEST(CdViewConditionTest, NullOutputIsRefused) {
       kCdDBErrArgument);
 }
 
+TEST(CdViewConditionTest, RestrictToIdsNarrowsOrRefusesWithoutChange) {
+  struct Case {
+    std::string condition;
+    std::vector<std::string> ids;
+    int status;
+    std::string result;
+  };
+  const std::string long_id(13, '1');
+  const Case cases[] = {
+      {"", {"000000000001"}, 0, "ID in ('000000000001')"},
+      {"COL000000001='a' or COL000000001='b'",
+       {"1", "2"},
+       0,
+       "(COL000000001='a' or COL000000001='b') and ID in ('1','2')"},
+      {"x", {"1", "2'--"}, kCdDBErrIdUnsafe, "x"},
+      {"x", {long_id}, kCdDBErrIdLength, "x"},
+      {"x", {}, kCdDBErrArgument, "x"},
+  };
+  for (const Case& c : cases) {
+    std::string condition = c.condition;
+    EXPECT_EQ(CdViewRestrictToIds(c.ids, &condition), c.status) << c.result;
+    EXPECT_EQ(condition, c.result);
+  }
+  EXPECT_EQ(CdViewRestrictToIds({"1"}, nullptr), kCdDBErrArgument);
+}
+
 // Rows of every column type; each condition must select exactly its rows on the backend.
 class CdViewConditionDBTest : public cddbtest::BackendTest {
  protected:
