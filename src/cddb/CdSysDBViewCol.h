@@ -15,6 +15,11 @@ struct CdViewListColumn {
   std::string colseqno;
 };
 
+// The extra conditions of LoadListColumns that pick out the listed view columns: COLVIEW "1",
+// or "1" and "2" (listed and an input in the list).
+inline constexpr char kCdViewColListed[] = "a.COLVIEW='1'";
+inline constexpr char kCdViewColListedOrInput[] = "a.COLVIEW IN ('1','2')";
+
 // The list columns of a view: which columns a list shows and in which order. Shared rows live
 // in prefix + "TM_VIEWCOLMN" (VIEW_ID, ID, TABLE_ID, COLUMN_ID, COLSEQNO, COLVIEW); a user's
 // own rows in prefix + "TMPR_VIEWCOLMN", which adds PRIVATE_ID. ID counts 1, 2, ... within
@@ -58,7 +63,8 @@ class CdSysDBViewCol : public CdSysDB {
                                                const std::vector<CdViewListColumn>& columns);
   // Deletes every row of the kept view (and of the kept user).
   [[nodiscard]] virtual int RemoveListColumns(CdDBConnection* connection);
-  // Selects the kept view's rows (of the kept user) that extra picks out (null or empty: all),
+  // Selects the kept view's rows (of the kept user) that extra picks out (null or empty: all;
+  // kCdViewColListed or kCdViewColListedOrInput for the listed ones),
   // each joined with its column's definition, ordered by COLSEQNO: TABLE_ID, COLUMN_ID,
   // COLVIEW, COLUMN_TYPE, COLUMN_LEN, NOCHG, MUSTCHK, PKEY, UNIQ, NAME_A, NAME, PREVAL, SELVAL,
   // COLUMN_ATTR, NOTE, ID, COLSEQNO. A row whose column is gone is not selected.

@@ -23,7 +23,6 @@ namespace {
 
 // The store's note of the table whose columns the working list holds.
 constexpr const char* kWorkTableField = "sv_worktid";
-constexpr const char* kListedOnly = "a.COLVIEW IN ('1','2')";
 
 // True for a back page that can stand in the redirect as it is: letters and digits only.
 bool IsPlainPageName(const std::string& page) {
@@ -164,7 +163,7 @@ int QVOWnCDBColumnOrder::LoadViewList(const char* kind, std::vector<Entry>* entr
   if (rc != 0) return rc;
   CdDBConnection* connection = App()->GetConnection();
   CdSysDBViewCol view_columns(kCdDBTablePrefix, connection->Dialect(), view_id.c_str(), nullptr);
-  rc = view_columns.LoadListColumns(connection, kListedOnly);
+  rc = view_columns.LoadListColumns(connection, kCdViewColListedOrInput);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] vid=[%s] db=[%d:%s]", rc, view_id.c_str(),
                  connection->GetErrorCode(), connection->GetErrorMessage());

@@ -123,7 +123,7 @@ int QVOWnIndexNum::InitSelection() {
   if (rc != 0) return rc;
   CdDBConnection* connection = App()->GetConnection();
   CdSysDBViewCol view_columns(kCdDBTablePrefix, connection->Dialect(), view_id.c_str(), nullptr);
-  rc = view_columns.LoadListColumns(connection, "a.COLVIEW='1'");
+  rc = view_columns.LoadListColumns(connection, kCdViewColListed);
   if (rc != 0) {
     QVO_LOG_LINE("[%s:%d] ret=[%d] vid=[%s] db=[%d:%s]", rc, view_id.c_str(),
                  connection->GetErrorCode(), connection->GetErrorMessage());
