@@ -13,11 +13,13 @@
 constexpr size_t kWnImportLineMaxBytes = 8191;
 
 // Where an import stopped or a line failed: the line (from 1, 0 for none), the field (from
-// 1, 0 for none) and the status.
+// 1, 0 for none), the status and, for a value its column refused, the code of the rule it
+// broke (0 for none).
 struct QVOWnImportFault {
   int line = 0;
   int column = 0;
   int status = 0;
+  int detail = 0;
 };
 
 // An import file read line by line as Shift_JIS fields (QVOWnImportFields.h). Open reads the

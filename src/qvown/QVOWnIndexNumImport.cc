@@ -70,11 +70,13 @@ int QVOWnIndexNumImport::SetPageValues(DovNUTemplateToOutput* renderer) {
   int rc = QVOWnIndexNum::SetPageValues(renderer);
   std::string list;
   for (const QVOWnImportFault& fault : faults_) {
+    // A refused value is told by the rule it broke, as the message screen tells it.
+    const int code = fault.detail != 0 ? fault.detail : fault.status;
     NUString message;
     NUString kind;
-    App()->GetMessage(fault.status, &message, &kind);
+    App()->GetMessage(code, &message, &kind);
     const std::string line = FaultLabel("comimprowcolerr", "comimprowerr", fault) + message.CStr() +
-                             " err[" + std::to_string(fault.status) + "]";
+                             " err[" + std::to_string(code) + "]";
     std::string escaped;
     if (rc == 0) rc = HtmlEscape(line.c_str(), HtmlEscapeFlags{}, &escaped);
     list += "<li>" + escaped + "</li>\n";
@@ -182,6 +184,7 @@ int QVOWnIndexNumImport::RunLines(QVOWnImportFile* file, CdSysDBImportRows* rows
     if (rc == 0) continue;
     fault->line = static_cast<int>(number);
     fault->status = rc;
+    fault->detail = rc == kWnErrImportValue ? refused_rule_ : 0;
     // The must columns stop a check as well: every new line would fail the same way.
     if (rows != nullptr || rc == kWnErrImportMustMissing) return rc;
     if (faults_.size() < kWnImportMostFaults) faults_.push_back(*fault);
@@ -235,6 +238,7 @@ int QVOWnIndexNumImport::ConvertField(const QVOWnDictColumn& dict, const std::st
   int rc = type.ConvertImport(dict.column, text.c_str(), QVOdbUser::HashPassword, &value, &made);
   if (rc != 0) {
     SetLastDBError(rc);
+    refused_rule_ = rc;
     return kWnErrImportValue;
   }
   // A password left as its mask, or empty, keeps the stored one.
@@ -246,6 +250,7 @@ int QVOWnIndexNumImport::ConvertField(const QVOWnDictColumn& dict, const std::st
   rc = type.CheckEntry(dict.column, value);
   if (rc != 0) {
     SetLastDBError(rc);
+    refused_rule_ = rc;
     return kWnErrImportValue;
   }
   line->values.push_back({dict.NameA(), value, value.empty() && type.IsNumber()});

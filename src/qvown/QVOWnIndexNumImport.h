@@ -73,6 +73,8 @@ class QVOWnIndexNumImport : public QVOWnIndexNum {
                          const QVOWnImportFault& fault);
 
   bool check_only_ = false;
+  // The code of the rule behind the last value a column refused.
+  int refused_rule_ = 0;
   std::string missing_must_;
   std::vector<QVOWnImportFault> faults_;
   bool users_loaded_ = false;

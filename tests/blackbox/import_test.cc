@@ -184,7 +184,8 @@ TEST_P(ImportTest, CheckOnlyListsEveryFaultAndSavesNothing) {
   EXPECT_TRUE(Has(result.Body(), "[tail]")) << Code(result);
   const std::vector<std::string> faults = Listed(result);
   ASSERT_EQ(faults.size(), 3u) << result.Body();
-  EXPECT_TRUE(Has(faults[0], "err[-20116]")) << faults[0];
+  // A refused value is listed with the rule it broke: not a number.
+  EXPECT_TRUE(Has(faults[0], "err[-1705]")) << faults[0];
   EXPECT_TRUE(Has(faults[1], "err[-20118]")) << faults[1];
   EXPECT_TRUE(Has(faults[2], "err[-20156]")) << faults[2];
   EXPECT_EQ(Between(result.Body(), "count=[", "]"), "3");
