@@ -22,9 +22,10 @@ namespace {
 
 // The longest file name of an upload that is taken.
 constexpr size_t kMostFileNameBytes = 512;
-// Saved lines between two commits: large enough that the commits cost little, small enough
-// that a stopped import keeps most of what it saved.
-constexpr int kBatchLines = 1000;
+// New rows written by one batch statement, and saved lines between two commits: SQLite
+// rewrites fewer index pages per row the larger a batch is, while PostgreSQL was measured
+// slower past a few thousand (bench/import_bench.sh).
+constexpr int kBatchLines = 3000;
 
 bool IsNewRow(const std::string& id) { return id.empty() || id == "0"; }
 
