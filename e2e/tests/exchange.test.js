@@ -262,10 +262,9 @@ describe('export and import of a table', { timeout: 300000 }, () => {
     assert.deepEqual(await listRows(main), samplesListed, 'the check saved rows');
   });
 
-  // The first choice of a radio or list column makes the import answer -10002 (out of memory):
-  // the choice it matched is read after its list is gone.
-  const firstChoiceFault = { todo: 'the first choice of a choice column fails with -10002' };
-  it('imports the choices of a radio and a list column by label', firstChoiceFault, async () => {
+  // The first choice of a radio or list column once failed with -10002: the matched choice
+  // was read after its list was gone.
+  it('imports the choices of a radio and a list column by label', async () => {
     await openImport();
     await chooseColumns(['優先度', '分類']);
     await upload([',選択肢の確認,5,2026/12/11,SEL-001,高,営業'], 's_ok');

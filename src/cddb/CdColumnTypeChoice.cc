@@ -63,7 +63,9 @@ class OneChoiceType : public CdColumnType {
     value->clear();
     *made = false;
     if (CdDBIsEmptyText(text)) return kCdDBOk;
-    const CdColumnChoice* choice = Match(ChoicesOf(column), text);
+    // The choices outlive the match, which points into them.
+    const std::vector<CdColumnChoice> choices = ChoicesOf(column);
+    const CdColumnChoice* choice = Match(choices, text);
     if (choice == nullptr) return kCdDBErrNoSuchChoice;
     *value = choice->code;
     *made = true;
