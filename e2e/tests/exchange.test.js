@@ -106,10 +106,10 @@ describe('export and import of a table', { timeout: 300000 }, () => {
     // The plain answer of last resort instead of a page or a message screen.
     assert.doesNotMatch(await main.locator('body').innerText(), /^error \[-?\d+\]$/m);
   };
-  // The data list has no import button: the page opens by its address, as a link to it would.
+  // The import opens from the data list's button.
   const openImport = async () => {
-    const query = `pg=cdbimp&init=1&ds_tid=${tids[samples]}&sv_bpg=cdbdatalist`;
-    await main.goto(`${installation.base}/qvocdb.exe?${query}`);
+    await openList(samples);
+    await press(main, 's_import');
     await qvo.assertNoMessage(main);
   };
   before(async () => {

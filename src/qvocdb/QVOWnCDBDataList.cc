@@ -308,6 +308,9 @@ int QVOWnCDBDataList::SetPageValues(DovNUTemplateToOutput* renderer) {
   for (const auto& right : rights) {
     if (rc == 0) rc = StoreValue(renderer, right.name, Has(right.right) ? "" : "disabled=true", 0);
   }
+  // An import adds rows and changes rows: either right lets it start.
+  const bool may_import = Has(CdDBRight::kAdd) || Has(CdDBRight::kModify);
+  if (rc == 0) rc = StoreValue(renderer, "disabled_i", may_import ? "" : "disabled=true", 0);
   // Ids were checked in Prepare; names come from the database and are escaped.
   if (rc == 0) rc = StoreValue(renderer, "ds_tid", TableId().c_str(), 0);
   if (rc == 0) rc = StoreValue(renderer, "ds_vid_whe", where_view_.c_str(), 0);

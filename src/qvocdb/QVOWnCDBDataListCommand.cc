@@ -29,6 +29,10 @@ int QVOWnCDBDataList::Command(std::string* query) {
     AppendQuery(query, "pg=cdbexp&init=1" + table + "&ds_vid_whe=" + where_view_ + back);
     return 0;
   }
+  if (NUStartsWith(button, "s_import")) {
+    AppendQuery(query, "pg=cdbimp&init=1" + table + back);
+    return 0;
+  }
   if (NUStartsWith(button, "s_back")) {
     AppendQuery(query, "pg=cdbsearch" + table);
     return 0;

@@ -477,6 +477,7 @@ TEST_P(DataListTest, ButtonsLeadToTheirScreens) {
       {"pg=cdbdatalist&s_new=x", "pg=cdbdataentry&init=1" + table + "&sv_bpg=cdbdatalist"},
       {"pg=cdbdatalist&s_search=x", "pg=cdbsearch&init=1" + table},
       {"pg=cdbdatalist&s_export=x", "pg=cdbexp&init=1" + table + "&ds_vid_whe=&sv_bpg=cdbdatalist"},
+      {"pg=cdbdatalist&s_import=x", "pg=cdbimp&init=1" + table + "&sv_bpg=cdbdatalist"},
       {"pg=cdbdatalist&s_listcolset=x",
        "pg=cdbhlistcolsettmp&init=1" + table + "&sv_bpg=cdbdatalist"},
       {"pg=cdbsearchlist&s_back=x", "pg=cdbsearch" + table},

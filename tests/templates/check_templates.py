@@ -38,7 +38,7 @@ VIEW_ROW_VALUES = {
 SCHEMES = [f"{k:02d}" for k in range(1, 13)]
 DATA_LIST_VALUES = COMMON | {
     "tblname", "viewname", "menureload", "lpg", "ds_tid", "ds_vid_whe", "tcolsp",
-    "disabled_a", "disabled_m", "disabled_d", "disabled_e",
+    "disabled_a", "disabled_m", "disabled_d", "disabled_e", "disabled_i",
     "fnd_list_s", "fnd_list_e", "s_new_s", "s_new_e", "s_search_s", "s_search_e",
     "s_listcolset_s", "s_listcolset_e", "inp_list_s", "inp_list_e", "backbtn_s", "backbtn_e",
     "hitnum", "curpage", "pagecnt", "rowfld", "prow", "nrow", "lrow",
@@ -164,6 +164,7 @@ TEMPLATES = {
             '<input type="hidden" name="pg" value="$cmd$">',
             'name="s_new" value="新規登録" class="primary" $disabled_a$>',
             'name="s_export" value="エクスポート" $disabled_e$>',
+            'name="s_import" value="インポート" $disabled_i$>',
             'name="s_mod" value="一覧の変更を保存" class="save" $disabled_m$>',
             '<select name="sv_selarea"', '<option value="2" selected>チェックした行</option>',
             '<option value="1">このページの行</option>',
