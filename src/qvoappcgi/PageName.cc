@@ -25,3 +25,11 @@ int ChoosePageName(const QVORequest& request, bool session_lookup_failed, NUStri
   if (page_name->Assign(page) != 0) page_name->Clear();
   return session_lookup_failed ? kAppErrSessionLookup : kCgiOk;
 }
+
+bool IsPlainPageName(std::string_view page) {
+  for (char c : page) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!plain) return false;
+  }
+  return true;
+}

@@ -1,6 +1,8 @@
 #ifndef QVO_QVOAPPCGI_PAGENAME_H_
 #define QVO_QVOAPPCGI_PAGENAME_H_
 
+#include <string_view>
+
 #include "nu/NUString.h"
 #include "qvoappcgi/QVORequest.h"
 
@@ -13,5 +15,9 @@
 // when an allocation fails.
 [[nodiscard]] int ChoosePageName(const QVORequest& request, bool session_lookup_failed,
                                  NUString* page_name);
+
+// True for a page name that can stand in a redirect as it is: ASCII letters and digits only
+// (the empty name too). A back page from a request or store passes this before it is used.
+[[nodiscard]] bool IsPlainPageName(std::string_view page);
 
 #endif  // QVO_QVOAPPCGI_PAGENAME_H_

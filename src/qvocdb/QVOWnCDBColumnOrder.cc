@@ -10,6 +10,7 @@
 #include "cddb/CdSysDBViewCol.h"
 #include "nu/NUFileIO.h"
 #include "nu/NUStatus.h"
+#include "qvoappcgi/PageName.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
 #include "qvobase/QVOioObjTemp.h"
@@ -23,13 +24,6 @@ namespace {
 
 // The store's note of the table whose columns the working list holds.
 constexpr const char* kWorkTableField = "sv_worktid";
-
-// True for a back page that can stand in the redirect as it is: letters and digits only.
-bool IsPlainPageName(const std::string& page) {
-  return std::all_of(page.begin(), page.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
-}
 
 bool IsSet(const char* flag) { return flag != nullptr && strcmp(flag, "1") == 0; }
 

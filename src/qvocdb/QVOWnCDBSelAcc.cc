@@ -1,9 +1,8 @@
 #include "qvocdb/QVOWnCDBSelAcc.h"
 
-#include <cctype>
-
 #include "cddb/CdDBStatus.h"
 #include "cddb/CdSysDBTable.h"
+#include "qvoappcgi/PageName.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
 #include "qvocdb/QVOCdbAdminPage.h"
@@ -43,10 +42,7 @@ int QVOWnCDBSelAcc::SaveAccess(const std::vector<CdSysDBAccessEntry>& entries) {
 std::string QVOWnCDBSelAcc::BackPage() const {
   std::string page = StoreText("sv_bpg");
   // The back page goes into a redirect: only a page name of this program may stand there.
-  for (char c : page) {
-    if (isalnum(static_cast<unsigned char>(c)) == 0) return "";
-  }
-  return page;
+  return IsPlainPageName(page) ? page : "";
 }
 
 int QVOWnCDBSelAcc::RedirectWithQuery(const std::string& /*query*/) {

@@ -1,12 +1,12 @@
 #include "qvocdb/QVOWnCDBTableEdit.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "cddb/CdColumn.h"
 #include "cddb/CdSysDBTable.h"
 #include "cddb/CdSysDBUserTable.h"
 #include "nu/NUString.h"
+#include "qvoappcgi/PageName.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
@@ -77,10 +77,7 @@ std::string QVOWnCDBTableEdit::BackPage() const {
   const char* page = store_ != nullptr ? store_->Get("sv_bpg") : nullptr;
   if (page == nullptr) return "";
   // The back page goes into a redirect: only a page name of this program may stand there.
-  for (const char* p = page; *p != '\0'; ++p) {
-    if (!isalnum(static_cast<unsigned char>(*p))) return "";
-  }
-  return page;
+  return IsPlainPageName(page) ? page : "";
 }
 
 int QVOWnCDBTableEdit::Command(std::string* query) {

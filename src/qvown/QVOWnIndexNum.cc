@@ -1,7 +1,6 @@
 #include "qvown/QVOWnIndexNum.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +11,7 @@
 #include "nu/NUFileIO.h"
 #include "nu/NUStatus.h"
 #include "nu/NUString.h"
+#include "qvoappcgi/PageName.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOLocalize.h"
 #include "qvobase/QVOSettings.h"
@@ -24,11 +24,6 @@ namespace {
 // The store's note of the table whose columns the selection holds.
 constexpr const char* kWorkTableField = "sv_worktid";
 constexpr const char* kSelectedFlag = "1";
-
-bool IsPlainPageName(const std::string& page) {
-  return std::all_of(page.begin(), page.end(),
-                     [](unsigned char c) { return std::isalnum(c) != 0; });
-}
 
 bool Contains(const std::vector<std::string>& ids, const std::string& id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();

@@ -36,6 +36,20 @@ TEST(PageNameTest, LogoutThenFirstCmdThenLastPg) {
   }
 }
 
+// A back page goes into a redirect as it is: anything but letters and digits could leave the
+// program or add a parameter.
+TEST(PageNameTest, PlainPageNamesAreLettersAndDigits) {
+  const struct {
+    const char* page;
+    bool plain;
+  } cases[] = {
+      {"cdbsystbllist", true}, {"", true},          {"cdbdatalist2", true},
+      {"a&pg=x", false},       {"//evil", false},   {"cdb list", false},
+      {"a\r\nb", false},       {"\x83\x65", false}, {"tbl-list", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPlainPageName(c.page), c.plain) << c.page;
+}
+
 TEST(PageNameTest, FailedSessionLookupIsReportedWithThePage) {
   QVORequest request;
   ASSERT_EQ(request.AddField("pg", "cdbmain"), 0);
