@@ -10,6 +10,10 @@ namespace {
 constexpr const char* kUserIdColumn = "UPDATE_USER_ID";
 constexpr const char* kUserNameColumn = "UPDATE_USER_NM";
 
+// A batch also ends at this many bytes of values, so that a file of long lines cannot hold a
+// large batch in memory.
+constexpr size_t kMaxWaitingBytes = 16 * 1024 * 1024;
+
 bool IsNewRow(const std::string& id) { return id.empty() || id == "0"; }
 
 // The user stamps are the import's, whatever a line holds.
@@ -46,7 +50,10 @@ int CdSysDBImportRows::SaveLine(const CdSysDBImportLine& line, long line_number,
     }
     waiting_columns_ = std::move(columns);
     waiting_.push_back(Waiting{line_number, line.values});
-    if (static_cast<long>(waiting_.size()) < batch_lines_) return 0;
+    for (const CdSysDBImportValue& value : line.values) waiting_bytes_ += value.text.size();
+    if (static_cast<long>(waiting_.size()) < batch_lines_ && waiting_bytes_ < kMaxWaitingBytes) {
+      return 0;
+    }
     return WriteWaiting(failed_line);
   }
   // The rows of the lines before are written first, so that a failure keeps their order.
@@ -99,6 +106,7 @@ int CdSysDBImportRows::WriteWaiting(long* failed_line) {
   if (waiting_.empty()) return 0;
   std::vector<Waiting> waiting;
   waiting.swap(waiting_);
+  waiting_bytes_ = 0;
   // A failed batch may leave the transaction unusable (PostgreSQL), so the batch starts a
   // transaction of its own that can be rolled back without losing a saved line.
   int rc = 0;

@@ -22,9 +22,9 @@ struct CdSysDBImportLine {
 };
 
 // Saves the lines of an import into the rows of one user table. New rows wait in a batch of
-// up to batch_lines lines that one prepared statement writes (CdSysDBAddRows: new ids of the
-// table, also their SEQNO, and the current time as REGIST_DATE and UPDATE_DATE); an updated
-// row gets UPDATE_DATE and is written at once, after the waiting rows. Every row gets the
+// up to batch_lines lines (and 16 MB of values) that one prepared statement writes (CdSysDBAddRows:
+// new ids of the table, also their SEQNO, and the current time as REGIST_DATE and UPDATE_DATE); an
+// updated row gets UPDATE_DATE and is written at once, after the waiting rows. Every row gets the
 // importing user as UPDATE_USER_ID and UPDATE_USER_NM. The saved lines are committed every
 // batch_lines lines, so that an import costs neither a statement round of its own nor a disk
 // sync per line.
@@ -80,6 +80,7 @@ class CdSysDBImportRows {
   long batch_lines_;
   CdSysDBDynamic rows_;
   std::vector<Waiting> waiting_;
+  size_t waiting_bytes_ = 0;  // of the waiting values' texts
   std::vector<std::string> waiting_columns_;
   long uncommitted_ = 0;
   long saved_lines_ = 0;
