@@ -98,6 +98,10 @@ class CdColumnType {
   virtual bool IsNumber() const { return false; }
   // True when the value is the id of a user, chosen in the user selection.
   virtual bool HoldsUserId() const { return false; }
+  // True when the value is a code of the suite's code table; the next column keeps its name.
+  virtual bool HoldsCompanyCode() const { return false; }
+  // True when the value is the name of the code in the column before, filled from that code.
+  virtual bool IsCodeName() const { return false; }
   // True when the stored value never goes into the form of another row: a new row's field
   // starts empty, a copy's too.
   virtual bool IsSecret() const { return false; }

@@ -85,6 +85,20 @@ class CustomerType : public TextType {
   const CdColumnKind& Kind() const override { return CdColumnKindNamed("selcsm"); }
 };
 
+// A code of the code table, whose name the next column keeps.
+class CodeType : public TextType {
+ public:
+  CodeType() : TextType(kCdColumnCompanyCode, Match::kBegins, Entry::kFree) {}
+  bool HoldsCompanyCode() const override { return true; }
+};
+
+// The name of the code in the column before.
+class CodeNameType : public TextType {
+ public:
+  CodeNameType() : TextType(kCdColumnSideText, Match::kContains, Entry::kFree) {}
+  bool IsCodeName() const override { return true; }
+};
+
 }  // namespace
 
 const CdColumnType& CdColumnTypeText() {
@@ -113,11 +127,11 @@ const CdColumnType& CdColumnTypeCustomer() {
 }
 
 const CdColumnType& CdColumnTypeCompanyCode() {
-  static const TextType type(kCdColumnCompanyCode, Match::kBegins, Entry::kFree);
+  static const CodeType type;
   return type;
 }
 
 const CdColumnType& CdColumnTypeSideText() {
-  static const TextType type(kCdColumnSideText, Match::kContains, Entry::kFree);
+  static const CodeNameType type;
   return type;
 }

@@ -20,5 +20,6 @@ constexpr int kWnErrImportNoSjisForm = -20154;   // a UTF-8 character without a 
 constexpr int kWnErrImportLineTooLong = -20155;  // a line longer than the import reads
 constexpr int kWnErrImportNoRow = -20156;        // the line's ID names no row of the table
 constexpr int kWnErrImportTaken = -20157;        // another row holds the value of a unique column
+constexpr int kWnErrImportCode = -25103;         // a code column names no code of the code table
 
 #endif  // QVO_QVOWN_QVOWNIMPORTSTATUS_H_

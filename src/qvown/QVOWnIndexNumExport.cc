@@ -1,5 +1,6 @@
 #include "qvown/QVOWnIndexNumExport.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cddb/CdDB.h"
@@ -27,7 +28,12 @@ QVOWnIndexNumExport::~QVOWnIndexNumExport() = default;
 
 int QVOWnIndexNumExport::RunSelection(std::string* /*query*/) {
   std::vector<std::string> columns;
-  for (const QVOWnDictColumn* dict : SelectedColumns()) columns.push_back(dict->NameA());
+  for (const QVOWnDictColumn* dict : SelectedColumns()) {
+    const std::string source = SourceColumn(*dict);
+    if (!source.empty() && std::find(columns.begin(), columns.end(), source) == columns.end()) {
+      columns.push_back(source);
+    }
+  }
   QVOWnExportRows* rows = nullptr;
   int rc = OpenRows(columns, &rows);
   if (rc != 0) return rc;
@@ -76,7 +82,8 @@ int QVOWnIndexNumExport::WriteRows(QVOWnExportRows* rows, std::string* out) {
     if (rc != 0) return rc;
     if (first > last) return 0;
     for (size_t i = 0; i < selected.size(); ++i) {
-      indices[i] = page->GetColumnIndex(selected[i]->NameA().c_str());
+      const std::string source = SourceColumn(*selected[i]);
+      indices[i] = source.empty() ? -1 : page->GetColumnIndex(source.c_str());
     }
     for (int row = first; row <= last; ++row) {
       for (size_t i = 0; i < selected.size(); ++i) {
@@ -99,9 +106,22 @@ int QVOWnIndexNumExport::WriteRows(QVOWnExportRows* rows, std::string* out) {
   }
 }
 
+std::string QVOWnIndexNumExport::SourceColumn(const QVOWnDictColumn& dict) const {
+  if (!dict.type->IsCodeName()) return dict.NameA();
+  const QVOWnDictColumn* code = QVOWnCodePartner(Dictionary(), dict, -1);
+  return code != nullptr ? code->NameA() : "";
+}
+
 int QVOWnIndexNumExport::ValueText(const QVOWnDictColumn& dict, const char* value,
                                    std::string* text) {
   const std::string stored = value != nullptr ? value : "";
+  if (dict.type->IsCodeName()) {
+    // A code the table no longer holds leaves the field empty.
+    bool found = false;
+    if (!stored.empty()) return codes_.NameOf(App(), stored, text, &found);
+    text->clear();
+    return 0;
+  }
   if (!dict.type->HoldsUserId() || stored.empty()) {
     *text = dict.type->ExportText(dict.column, stored.c_str());
     return 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "qvown/QVOWnCodeNames.h"
 #include "qvown/QVOWnIndexNum.h"
 #include "qvown/QVOWnUserNames.h"
 
@@ -20,8 +21,9 @@ class QVOWnExportRows {
 
 // The export of the selected columns as a comma-separated download: the header block, one
 // line of the columns' NAMEs, then one line per row, each field guarded and quoted
-// (QVOWnAppendCsvField). Values are a user's name for a user column, else the type's export
-// text (a password as its mask). "sv_charset" "utf8" writes UTF-8 after a byte order mark;
+// (QVOWnAppendCsvField). Values are a user's name for a user column, the name of the code in
+// the code column before for a code name column, else the type's export text (a password as
+// its mask). "sv_charset" "utf8" writes UTF-8 after a byte order mark;
 // anything else Shift_JIS, the bytes as stored.
 class QVOWnIndexNumExport : public QVOWnIndexNum {
  public:
@@ -38,6 +40,9 @@ class QVOWnIndexNumExport : public QVOWnIndexNum {
   [[nodiscard]] int RunSelection(std::string* query) override;
 
  private:
+  // The data column a selected column's value is read from: a code name column's is the code
+  // column before it; empty when there is none.
+  std::string SourceColumn(const QVOWnDictColumn& dict) const;
   // The text of a stored value in the file, before guarding and quoting.
   int ValueText(const QVOWnDictColumn& dict, const char* value, std::string* text);
   int WriteHeaderLine(std::string* out) const;
@@ -50,6 +55,7 @@ class QVOWnIndexNumExport : public QVOWnIndexNum {
   std::string file_name_;
   bool utf8_ = false;
   QVOWnUserNames users_;
+  QVOWnCodeNames codes_;
 };
 
 #endif  // QVO_QVOWN_QVOWNINDEXNUMEXPORT_H_

@@ -227,6 +227,9 @@ int QVOWnIndexNumImport::ConvertField(const QVOWnDictColumn& dict, const std::st
   }
   // What the system fills (the updating user, the dates) is stamped by the save.
   if (type.IsFilledBySystem()) return 0;
+  // A code name is filled from its code.
+  if (type.IsCodeName()) return 0;
+  if (type.HoldsCompanyCode()) return ConvertCode(dict, field, line);
   if (type.HoldsUserId()) {
     std::string id;
     const int rc = UserIdOfName(field, &id);
@@ -280,6 +283,22 @@ int QVOWnIndexNumImport::UserIdOfName(const std::string& name, std::string* id) 
   const auto found = user_ids_.find(name);
   if (found == user_ids_.end()) return kWnErrImportUserName;
   *id = found->second;
+  return 0;
+}
+
+int QVOWnIndexNumImport::ConvertCode(const QVOWnDictColumn& dict, const std::string& field,
+                                     CdSysDBImportLine* line) {
+  const std::string code = QVOWnCsvUnguard(field);
+  std::string name;
+  bool found = code.empty();
+  if (!found) {
+    const int rc = codes_.NameOf(App(), code, &name, &found);
+    if (rc != 0) return rc;
+  }
+  if (!found) return kWnErrImportCode;
+  line->values.push_back({dict.NameA(), code});
+  const QVOWnDictColumn* name_column = QVOWnCodePartner(Dictionary(), dict, 1);
+  if (name_column != nullptr) line->values.push_back({name_column->NameA(), name});
   return 0;
 }
 

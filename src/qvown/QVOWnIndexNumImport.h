@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cddb/CdSysDBImportRows.h"
+#include "qvown/QVOWnCodeNames.h"
 #include "qvown/QVOWnImportFile.h"
 #include "qvown/QVOWnIndexNum.h"
 
@@ -59,6 +60,9 @@ class QVOWnIndexNumImport : public QVOWnIndexNum {
   int ConvertLine(const std::vector<std::string>& fields, CdSysDBImportLine* line, int* column);
   int ConvertField(const QVOWnDictColumn& dict, const std::string& field, CdSysDBImportLine* line);
   int UserIdOfName(const std::string& name, std::string* id);
+  // Stores a code of the code table and its name in the code name column after it; -25103
+  // for a code the table does not hold.
+  int ConvertCode(const QVOWnDictColumn& dict, const std::string& field, CdSysDBImportLine* line);
   // -20156 when an existing row's ID is no row of the table; -20157 (the field in *column)
   // when another row holds a unique column's value.
   int CheckRow(const CdSysDBImportLine& line, int* column);
@@ -79,6 +83,7 @@ class QVOWnIndexNumImport : public QVOWnIndexNum {
   std::vector<QVOWnImportFault> faults_;
   bool users_loaded_ = false;
   std::map<std::string, std::string> user_ids_;
+  QVOWnCodeNames codes_;
 };
 
 #endif  // QVO_QVOWN_QVOWNINDEXNUMIMPORT_H_

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeColumns.h"
 #include "DataListFixture.h"
 #include "cddb/CdSysDBView.h"
 #include "cddb/CdSysDBViewRemove.h"
@@ -240,6 +241,38 @@ TEST_P(ExportTest, FollowsTheListsSavedView) {
   Choose({0});
   Page("pg=cdbdatalist&sv_c_tid=" + table_ + "&sv_vid_whe=" + view, user_);
   EXPECT_EQ(Export(""), "name\nbeta\n");
+}
+
+TEST_P(ExportTest, ACodeNameColumnWritesTheNameOfTheCodeBeforeIt) {
+  AddRows(kCodeTableId, CodeRows({{"X1", "Acme"}, {"X2", "Beta, Inc."}}));
+  std::vector<std::string> names;
+  table_ = AddTable("companies", CodeTableColumns(), &names);
+  Grant(table_, user_, 17);
+  // The name kept in the row is not written: the code table's name for the code is.
+  AddRows(table_, {{{names[0], "a"}, {names[1], "X1"}, {names[2], "old name"}},
+                   {{names[0], "b"}, {names[1], "X2"}},
+                   {{names[0], "c"}, {names[1], "gone"}, {names[2], "kept"}},
+                   {{names[0], "d"}, {names[2], "no code"}}});
+  const auto id = [&](int column) { return std::to_string(std::stol(names[column].substr(3))); };
+  // Each case adds its columns to the selection of the case before.
+  const struct {
+    const char* label;
+    std::vector<int> columns;
+    std::string file;
+  } cases[] = {
+      {"the name without its code", {0, 2}, "who,company\na,Acme\nb,\"Beta, Inc.\"\nc,\nd,\n"},
+      {"the name and its code",
+       {1},
+       "who,company,code\na,Acme,X1\nb,\"Beta, Inc.\",X2\nc,,gone\nd,,\n"},
+  };
+  Page(Query("&init=1&sv_bpg=cdbdatalist"), user_);
+  for (const auto& c : cases) {
+    std::string add = "&s_seladd=1";
+    for (int column : c.columns) add += "&colid=" + id(column);
+    Press(add);
+    OpenList("");
+    EXPECT_EQ(Export(""), c.file) << c.label;
+  }
 }
 
 TEST_P(ExportTest, WritesShiftJisAsStoredOrUtf8WithAByteOrderMark) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeColumns.h"
 #include "DataListFixture.h"
 #include "cddb/CdSysDBSortIndex.h"
 
@@ -328,6 +329,37 @@ TEST_P(ImportTest, APasswordMaskKeepsTheStoredPassword) {
   EXPECT_NE(hash, "plain-text");
   EXPECT_NE(hash, "stored-hash");
   EXPECT_FALSE(hash.empty());
+}
+
+TEST_P(ImportTest, ACodeStoresItsNameInTheCodeNameColumnAfterIt) {
+  AddRows(kCodeTableId, CodeRows({{"X1", "Acme"}}));
+  std::vector<std::string> names;
+  table_ = AddTable("companies", CodeTableColumns(), &names);
+  Grant(table_, user_, kAll);
+  Get("pg=cdbimp&init=1&sv_bpg=cdbdatalist&ds_tid=" + table_, user_);
+  Get("pg=cdbimp&ds_tid=" + table_ + "&s_seladd=1&colid=1&colid=2&colid=3", user_);
+  // The rows as "who:code:company", sorted; an empty value may read back as null.
+  const auto rows = [&] {
+    const auto codes = Column(table_, names[1]);
+    const auto companies = Column(table_, names[2]);
+    std::vector<std::string> found;
+    for (const auto& [id, who] : Column(table_, names[0])) {
+      std::string row = who + ":" + codes.at(id) + ":" + companies.at(id);
+      for (size_t at; (at = row.find("(null)")) != std::string::npos;) row.erase(at, 6);
+      found.push_back(row);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  // The file's own name for a code is not taken: the code table's is.
+  EXPECT_TRUE(ReloadsTheList(Post("a,X1,typed name\nb,,typed\n")));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"a:X1:Acme", "b::"}));
+
+  const CgiResult result = Post("c,X1,\nd,X9,Acme\ne,X1,\n");
+  EXPECT_EQ(Code(result), "-25103");
+  const std::string message = Between(result.Body(), "add=[", "]");
+  EXPECT_TRUE(Has(message, At(2, 2))) << message;
+  EXPECT_EQ(rows(), (std::vector<std::string>{"a:X1:Acme", "b::", "c:X1:Acme"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImportTest, testing::Values("sqlite", "postgresql"));
