@@ -38,6 +38,7 @@ inline constexpr char kCdSysGroupTableId[] = "000000000012";     // user groups
 inline constexpr char kCdSysModuleTableId[] = "000000000014";    // modules, one row each
 inline constexpr char kCdSysSettingsTableId[] = "000000000018";  // system settings, one row
 inline constexpr char kCdSysCustomerTableId[] = "000000000041";  // customers
+inline constexpr char kCdSysCodeTableId[] = "000000000044";      // codes and their names
 
 // The default group: every user who belongs to no other group.
 inline constexpr char kCdSysDefaultGroupId[] = "000000000000";

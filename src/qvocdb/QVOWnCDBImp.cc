@@ -20,6 +20,7 @@ QVOWnIndexNumSettings ImportSettings() {
   settings.store_name = "cdbimpexpcol";
   settings.selected_field = "ds_cdbselid";
   settings.back_page = "cdbdatalist";
+  settings.refuse_dropped_columns = true;
   return settings;
 }
 

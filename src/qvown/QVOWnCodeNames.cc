@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cddb/CdSysDBDynamic.h"
+#include "cddb/CdSysTables.h"
 #include "qvoappcgi/QVOAppCgi.h"
 #include "qvobase/QVOSettings.h"
 #include "qvown/QVOWn.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr char kCodeTableId[] = "000000000044";
 constexpr char kCodeColumn[] = "COL000000001";
 constexpr char kNameColumn[] = "COL000000002";
 
@@ -31,10 +31,10 @@ int QVOWnCodeNames::Load(QVOAppCgi* app) {
   if (loaded_) return 0;
   CdDBConnection* connection = app->GetConnection();
   std::unique_ptr<CdSysDBDynamic> codes;
-  int rc = app->CreateDynamicAccess(kCodeTableId, &codes, false);
+  int rc = app->CreateDynamicAccess(kCdSysCodeTableId, &codes, false);
   if (rc == 0) rc = codes->SelectAll(connection, nullptr);
   if (rc != 0) {
-    QVO_LOG_LINE("[%s:%d] iret=[%d] tid=[%s] db=[%d:%s]", rc, kCodeTableId,
+    QVO_LOG_LINE("[%s:%d] iret=[%d] tid=[%s] db=[%d:%s]", rc, kCdSysCodeTableId,
                  connection->GetErrorCode(), connection->GetErrorMessage());
     return kWnErrDbSelect;
   }

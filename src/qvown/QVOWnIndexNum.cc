@@ -153,6 +153,7 @@ int QVOWnIndexNum::ReadSelection() {
   for (int index = 0; file.GetEntry(index, &column_id, &flag) == 0; ++index) {
     // A column dropped since is left out.
     const QVOWnDictColumn* dict = column_id != nullptr ? FindOffered(column_id) : nullptr;
+    if (dict == nullptr) dropped_columns_ = true;
     if (dict != nullptr && !IsSelected(column_id)) selected_.push_back(dict);
   }
   return 0;
@@ -286,7 +287,12 @@ int QVOWnIndexNum::Command(std::string* query) {
     *query = BackQuery();
     return 0;
   }
-  if (NUStartsWith(button, "s_ok")) return RunSelection(query);
+  if (NUStartsWith(button, "s_ok")) {
+    if (!settings_.refuse_dropped_columns || !dropped_columns_) return RunSelection(query);
+    QVO_LOG_LINE("[%s:%d] tid=[%s] a selected column was dropped", TableId().c_str());
+    const int rc = StoreSelection();
+    return rc != 0 ? rc : kWnErrSelectionColumnGone;
+  }
   std::vector<std::string> chosen;
   int rc = 0;
   if (NUStartsWith(button, "s_seladd")) {

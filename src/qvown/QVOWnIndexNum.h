@@ -16,6 +16,9 @@ struct QVOWnIndexNumSettings {
   std::string selected_field = "ds_cdbselid";
   // The page "s_back" and "s_ok" return to when the store holds no "sv_bpg".
   std::string back_page = "cdbdatalist";
+  // "s_ok" refuses a selection that held a column dropped since (-20119): an import's fields
+  // would each land in the wrong column.
+  bool refuse_dropped_columns = false;
 };
 
 // Returned by RunSelection when the run wrote the whole response itself (a download): the
@@ -31,7 +34,9 @@ constexpr int kWnIndexNumWritten = 2;
 //
 // Buttons: "s_up" / "s_down" move the chosen selected columns by one place, "s_seladd" adds
 // the columns of "colid", "s_seldel" removes the chosen ones (all show the page again),
-// "s_back" returns to the back page, "s_ok" runs RunSelection. A chosen id that is not an
+// "s_back" returns to the back page, "s_ok" runs RunSelection (or, with
+// refuse_dropped_columns, answers -20119 and keeps the selection without the dropped columns
+// when one was dropped since it was made). A chosen id that is not an
 // offered column of the table: -1109 and nothing changes; -20033 when the selection cannot
 // be written.
 class QVOWnIndexNum : public QVOWnDynamic {
@@ -96,6 +101,7 @@ class QVOWnIndexNum : public QVOWnDynamic {
   std::string back_page_;
   std::string table_name_;
   std::vector<const QVOWnDictColumn*> selected_;
+  bool dropped_columns_ = false;  // the stored selection named a column the table lacks
 };
 
 #endif  // QVO_QVOWN_QVOWNINDEXNUM_H_

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CodeColumns.h"
 #include "DataListFixture.h"
+#include "cddb/CdSysDBSaveTableDef.h"
 #include "cddb/CdSysDBSortIndex.h"
+#include "cddb/CdSysDBTableDef.h"
 
 namespace qvotest {
 namespace {
@@ -207,6 +210,30 @@ TEST_P(ImportTest, AFaultAtTheEndOfALargeBatchKeepsTheLinesAndTheIndexes) {
         &error);
     EXPECT_NE(rc, 0) << column;
   }
+}
+
+// A column dropped after the selection was made would put each later field of a line into
+// the wrong column: the import refuses to start, and the next one runs with the columns left.
+TEST_P(ImportTest, AColumnDroppedSinceTheSelectionRefusesTheImport) {
+  Write([&](CdDBConnection* connection) {
+    std::unique_ptr<CdSysDBTableDef> def;
+    int rc = CdSysDBTableDef::Load(connection, kPrefix, table_.c_str(), &def);
+    for (size_t i = 0; rc == 0 && i < def->columns.size(); ++i) {
+      if (def->columns[i]->Get(CdColumnField::kNameA) == names_[1]) {
+        def->columns[i]->set_change_mark(kCdColumnToDrop);
+      }
+    }
+    if (rc == 0) rc = CdSysDBSaveTableDef(connection, def.get(), {}, nullptr);
+    return rc;
+  });
+  const CgiResult refused = Post("0,a,1,\n");
+  EXPECT_EQ(Code(refused), "-20119") << refused.output.substr(0, 600);
+  EXPECT_EQ(Column(table_, names_[0]).size(), 1u);
+  const CgiResult imported = Post("0,a,\n");
+  EXPECT_EQ(Code(imported), "(none)") << imported.output.substr(0, 600);
+  const auto names = Column(table_, names_[0]);
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_EQ(Column(table_, names_[2]).size(), 2u);
 }
 
 TEST_P(ImportTest, CheckOnlyListsEveryFaultAndSavesNothing) {
