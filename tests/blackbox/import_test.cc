@@ -183,29 +183,34 @@ TEST_P(ImportTest, AFaultOnLineThreeKeepsTheLinesBefore) {
   }
 }
 
-// A file long enough to be written in one large batch, whose table's sort indexes are built
-// again after the rows, fails on its last line inside the database (a unique price repeated
-// within the file): the lines before it stay saved and the sort indexes are still there.
+// A file long enough to be written in one large batch, for which the table's sort indexes are
+// built again after the rows, fails on its last line inside the database (a name repeated
+// under a unique index that the import does not know of, so that no line is checked for it
+// before): the lines before it stay saved and the sort indexes are still there.
 TEST_P(ImportTest, AFaultAtTheEndOfALargeBatchKeepsTheLinesAndTheIndexes) {
   constexpr int kLines = 10001;
   // The file is larger than the fixture's upload limit.
   std::ofstream(install_->home() + "/qvodata/app", std::ios::app) << "uploadmaxsize=1048576\n";
+  const std::string data_table = CdColumnDataTable(kPrefix, table_.c_str());
+  Write([&](CdDBConnection* connection) {
+    const std::string sql =
+        "CREATE UNIQUE INDEX QVOTEST_UQ ON " + data_table + " (" + names_[0] + ")";
+    return connection->Execute(sql.c_str(), nullptr, nullptr, nullptr, 0);
+  });
+  Choose(user_, {"-1", Id(0)});
   std::string file;
-  for (int line = 1; line < kLines; ++line) {
-    file += "0,n" + std::to_string(line) + "," + std::to_string(1000 + line) + ",\n";
-  }
-  file += "0,last,1001,\n";
+  for (int line = 1; line < kLines; ++line) file += "0,n" + std::to_string(line) + "\n";
+  file += "0,n1\n";
   const CgiResult result = Post(file);
-  EXPECT_EQ(Code(result), "-20157") << result.output.substr(0, 600);
-  EXPECT_TRUE(Has(Between(result.Body(), "add=[", "]"), At(kLines, 3))) << result.output;
+  EXPECT_NE(Code(result), "(none)") << result.output.substr(0, 600);
+  EXPECT_TRUE(Has(Between(result.Body(), "add=[", "]"), At(kLines, 0))) << result.output;
   EXPECT_EQ(Column(table_, names_[0]).size(), static_cast<size_t>(kLines)) << "fixture row + lines";
   // Making an index that exists fails: each sort index is still there.
   for (const std::string& column : {names_[0], names_[1], std::string("REGIST_DATE")}) {
     std::string error;
     const int rc = install_->Write(
         [&](CdDBConnection* connection) {
-          return CdSysDBCreateSortIndex(connection, CdColumnDataTable(kPrefix, table_.c_str()),
-                                        column);
+          return CdSysDBCreateSortIndex(connection, data_table, column);
         },
         &error);
     EXPECT_NE(rc, 0) << column;
