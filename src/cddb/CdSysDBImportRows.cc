@@ -12,7 +12,7 @@ constexpr const char* kUserNameColumn = "UPDATE_USER_NM";
 
 // A batch also ends at this many bytes of values, so that a file of long lines cannot hold a
 // large batch in memory.
-constexpr size_t kMaxWaitingBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxWaitingBytes = size_t{16} * 1024 * 1024;
 
 bool IsNewRow(const std::string& id) { return id.empty() || id == "0"; }
 
