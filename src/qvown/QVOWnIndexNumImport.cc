@@ -265,25 +265,10 @@ int QVOWnIndexNumImport::ConvertField(const QVOWnDictColumn& dict, const std::st
 int QVOWnIndexNumImport::UserIdOfName(const std::string& name, std::string* id) {
   id->clear();
   if (name.empty()) return 0;
-  if (!users_loaded_) {
-    CdDBConnection* connection = App()->GetConnection();
-    QVOdbUser users(kCdDBTablePrefix, connection->Dialect());
-    const int rc = users.SelectUsers(connection);
-    if (rc != 0) {
-      QVO_LOG_LINE("[%s:%d] ret=[%d] db=[%d:%s]", rc, connection->GetErrorCode(),
-                   connection->GetErrorMessage());
-      return kWnErrDbSelect;
-    }
-    // Two users of one name: the first in the user list's order is meant.
-    for (int row = users.GetRowCount(); row >= 1; --row) {
-      user_ids_[QVOWnRowText(&users, row, "COL000000004")] = QVOWnRowText(&users, row, "ID");
-    }
-    users_loaded_ = true;
-  }
-  const auto found = user_ids_.find(name);
-  if (found == user_ids_.end()) return kWnErrImportUserName;
-  *id = found->second;
-  return 0;
+  bool found = false;
+  const int rc = users_.IdOf(App()->GetConnection(), name, id, &found);
+  if (rc != 0) return rc;
+  return found ? 0 : kWnErrImportUserName;
 }
 
 int QVOWnIndexNumImport::ConvertCode(const QVOWnDictColumn& dict, const std::string& field,

@@ -1,7 +1,6 @@
 #ifndef QVO_QVOWN_QVOWNINDEXNUMIMPORT_H_
 #define QVO_QVOWN_QVOWNINDEXNUMIMPORT_H_
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "qvown/QVOWnCodeNames.h"
 #include "qvown/QVOWnImportFile.h"
 #include "qvown/QVOWnIndexNum.h"
+#include "qvown/QVOWnUserNames.h"
 
 // The most faults a check of a whole file lists.
 constexpr size_t kWnImportMostFaults = 1000;
@@ -81,8 +81,7 @@ class QVOWnIndexNumImport : public QVOWnIndexNum {
   int refused_rule_ = 0;
   std::string missing_must_;
   std::vector<QVOWnImportFault> faults_;
-  bool users_loaded_ = false;
-  std::map<std::string, std::string> user_ids_;
+  QVOWnUserNames users_;
   QVOWnCodeNames codes_;
 };
 
